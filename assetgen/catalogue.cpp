@@ -1,0 +1,104 @@
+#include "catalogue.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+
+QString CatalogueEntry::folder() const
+{
+    return path.section('/', 0, 0);
+}
+
+QString CatalogueEntry::baseName() const
+{
+    return path.section('/', -1).section('.', 0, 0);
+}
+
+QString CatalogueEntry::extension() const
+{
+    return path.section('.', -1).toLower();
+}
+
+int CatalogueEntry::intValue(const QString& key, int fallback) const
+{
+    bool ok = false;
+    const int v = options.value(key).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+double CatalogueEntry::doubleValue(const QString& key, double fallback) const
+{
+    bool ok = false;
+    const double v = options.value(key).toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+QList<int> CatalogueEntry::intList(const QString& key) const
+{
+    QList<int> numbers;
+    const QStringList parts = options.value(key).split(',', Qt::SkipEmptyParts);
+    for (const QString& part : parts)
+        numbers.append(part.toInt());
+    return numbers;
+}
+
+bool parseCatalogueFields(const QStringList& fields, CatalogueEntry* entry, QString* error)
+{
+    if (fields.size() < 3) {
+        *error = QStringLiteral("expected: path recipe size [key=value...]");
+        return false;
+    }
+    entry->path = fields.at(0);
+    entry->recipe = fields.at(1);
+    entry->size = QSize();
+    entry->options.clear();
+    const QString size = fields.at(2);
+    if (size != QLatin1String("-")) {
+        static const QRegularExpression wxh(QStringLiteral("^(\\d+)x(\\d+)$"));
+        const QRegularExpressionMatch m = wxh.match(size);
+        if (!m.hasMatch()) {
+            *error = QStringLiteral("bad size '%1'").arg(size);
+            return false;
+        }
+        entry->size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    for (int i = 3; i < fields.size(); ++i) {
+        const QString& field = fields.at(i);
+        const int eq = field.indexOf('=');
+        if (eq < 0)
+            entry->options.insert(field, QString());
+        else
+            entry->options.insert(field.left(eq), field.mid(eq + 1));
+    }
+    if (!entry->path.contains('/')) {
+        *error = QStringLiteral("path '%1' has no folder").arg(entry->path);
+        return false;
+    }
+    return true;
+}
+
+bool readCatalogue(const QString& fileName, QList<CatalogueEntry>* entries, QString* error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot read %1").arg(fileName);
+        return false;
+    }
+    QTextStream in(&file);
+    int lineNumber = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        ++lineNumber;
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        CatalogueEntry entry;
+        QString reason;
+        if (!parseCatalogueFields(line.split(QRegularExpression(QStringLiteral("\\s+"))), &entry,
+                                  &reason)) {
+            *error = QStringLiteral("%1:%2: %3").arg(fileName).arg(lineNumber).arg(reason);
+            return false;
+        }
+        entries->append(entry);
+    }
+    return true;
+}

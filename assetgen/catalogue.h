@@ -1,0 +1,36 @@
+#ifndef ASSETGEN_CATALOGUE_H
+#define ASSETGEN_CATALOGUE_H
+
+#include <QList>
+#include <QMap>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// One line of resource/catalogue.tsv: a file the game names and how it is made.
+struct CatalogueEntry
+{
+    QString path;   // folder/file under the resource root
+    QString recipe; // picture, silhouette, uniform, animation, tile, sound, icon
+    QSize size;     // pixels; invalid for sounds
+    QMap<QString, QString> options; // key=value fields; bare words map to ""
+
+    QString folder() const;
+    QString baseName() const;  // file name without its extension
+    QString extension() const; // lower case, without the dot
+    bool has(const QString& key) const { return options.contains(key); }
+    QString value(const QString& key) const { return options.value(key); }
+    int intValue(const QString& key, int fallback = 0) const;
+    double doubleValue(const QString& key, double fallback = 0) const;
+    // "at=x,y" or "rgba=r,g,b,a" split into numbers.
+    QList<int> intList(const QString& key) const;
+};
+
+// Parses the fields of one line (already split at white space). Returns false with a reason
+// for a line that names no path, no recipe or a malformed size.
+bool parseCatalogueFields(const QStringList& fields, CatalogueEntry* entry, QString* error);
+
+// Reads a whole catalogue file; comments (#) and blank lines are skipped.
+bool readCatalogue(const QString& fileName, QList<CatalogueEntry>* entries, QString* error);
+
+#endif

@@ -1,0 +1,199 @@
+#include "pictures.h"
+
+#include "gifwriter.h"
+#include "svgsource.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+// The grey of the silhouettes: a flat, slightly warm stone grey that reads as "a shape to fill".
+const QColor silhouetteGrey(150, 146, 140);
+
+QString sourceOf(const Job& job, const QString& name)
+{
+    return job.entry.folder() + '/' + name + QStringLiteral(".svg");
+}
+
+bool writeImage(Job* job, const QImage& image)
+{
+    const QString file = job->outFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QString ext = job->entry.extension();
+    QImageWriter writer(file, ext == QLatin1String("png") ? "png" : "jpeg");
+    QImage out;
+    if (ext == QLatin1String("png")) {
+        const bool opaque = job->entry.has(QStringLiteral("opaque"));
+        out = image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_ARGB32);
+        if (job->entry.recipe == QLatin1String("uniform"))
+            writer.setCompression(0); // stored plainly; the bundle compresses such files itself
+    } else {
+        // JPEG has no transparency: whatever the drawing leaves open shows warm paper white.
+        out = QImage(image.size(), QImage::Format_RGB888);
+        out.fill(QColor(250, 244, 230));
+        QPainter p(&out);
+        p.drawImage(0, 0, image);
+        p.end();
+        writer.setQuality(92);
+    }
+    if (!writer.write(out)) {
+        job->error = QStringLiteral("cannot write %1: %2").arg(file, writer.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString Job::outFile() const
+{
+    return QDir(outDir).filePath(entry.path);
+}
+
+QImage drawSvg(Job* job, const QString& svg, QSize size, double t, int frame, int frames)
+{
+    SvgSource source(job->artDir);
+    const Variables vars = {{QStringLiteral("t"), t},
+                            {QStringLiteral("f"), double(frame)},
+                            {QStringLiteral("n"), double(frames)},
+                            {QStringLiteral("w"), double(size.width())},
+                            {QStringLiteral("h"), double(size.height())}};
+    const QByteArray bytes = source.expand(svg, vars);
+    for (const QString& input : source.inputs())
+        if (!job->inputs.contains(input))
+            job->inputs.append(input);
+    if (bytes.isEmpty()) {
+        job->error = source.error();
+        return QImage();
+    }
+    QSvgRenderer renderer(bytes);
+    if (!renderer.isValid()) {
+        job->error = QStringLiteral("%1 is not a drawing Qt can read").arg(svg);
+        return QImage();
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return image;
+}
+
+bool makePicture(Job* job)
+{
+    const QImage image = drawSvg(job, sourceOf(*job, job->entry.baseName()), job->entry.size, 0, 0, 1);
+    return !image.isNull() && writeImage(job, image);
+}
+
+bool makeSilhouette(Job* job)
+{
+    QImage image = drawSvg(job, sourceOf(*job, job->entry.value(QStringLiteral("from"))),
+                           job->entry.size, 0, 0, 1);
+    if (image.isNull())
+        return false;
+    // Keep the outline's coverage, drop its colours.
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), silhouetteGrey);
+    painter.end();
+    return writeImage(job, image);
+}
+
+bool makeUniform(Job* job)
+{
+    const QList<int> c = job->entry.intList(QStringLiteral("rgba"));
+    if (c.size() != 4) {
+        job->error = QStringLiteral("uniform needs rgba=r,g,b,a");
+        return false;
+    }
+    QImage image(job->entry.size, QImage::Format_ARGB32);
+    image.fill(QColor(c[0], c[1], c[2], c[3]));
+    return writeImage(job, image);
+}
+
+bool makeTile(Job* job)
+{
+    const QString whole = QDir(job->outDir).filePath(job->entry.folder() + '/'
+                                                     + job->entry.value(QStringLiteral("from"))
+                                                     + QStringLiteral(".png"));
+    const QImage source(whole);
+    const QList<int> at = job->entry.intList(QStringLiteral("at"));
+    if (source.isNull() || at.size() != 2) {
+        job->error = QStringLiteral("tile needs the picture %1 and at=x,y").arg(whole);
+        return false;
+    }
+    const QRect cut(QPoint(at[0], at[1]), job->entry.size);
+    if (!source.rect().contains(cut)) {
+        job->error = QStringLiteral("tile %1 lies outside %2").arg(job->entry.path, whole);
+        return false;
+    }
+    job->inputs.append(whole);
+    return writeImage(job, source.copy(cut));
+}
+
+bool makeAnimation(Job* job)
+{
+    const int frames = job->entry.intValue(QStringLiteral("frames"));
+    const int loopMs = job->entry.intValue(QStringLiteral("loop"));
+    const int repeat = job->entry.intValue(QStringLiteral("repeat"));
+    if (frames <= 0 || loopMs % 10 != 0) {
+        job->error = QStringLiteral("animation needs frames>0 and a loop in whole centiseconds");
+        return false;
+    }
+    const QString svg = sourceOf(*job, job->entry.baseName());
+    QList<QImage> images;
+    for (int f = 0; f < frames; ++f) {
+        images.append(drawSvg(job, svg, job->entry.size, double(f) / frames, f, frames));
+        if (images.last().isNull())
+            return false;
+    }
+    QDir().mkpath(QFileInfo(job->outFile()).absolutePath());
+    return writeGif(job->outFile(), images, spreadDelays(loopMs / 10, frames), repeat, &job->error);
+}
+
+// A Windows icon file holding one 32-bit picture, as the executable's resource script expects.
+bool makeIcon(Job* job)
+{
+    const QSize size = job->entry.size;
+    const QImage image = drawSvg(job, QStringLiteral("icon.svg"), size, 0, 0, 1)
+                             .convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return false;
+    QByteArray dib;
+    QDataStream d(&dib, QIODevice::WriteOnly);
+    d.setByteOrder(QDataStream::LittleEndian);
+    const quint32 maskRow = ((size.width() + 31) / 32) * 4;
+    d << quint32(40) << qint32(size.width()) << qint32(size.height() * 2) << quint16(1)
+      << quint16(32) << quint32(0) << quint32(size.width() * size.height() * 4 + maskRow * size.height())
+      << qint32(0) << qint32(0) << quint32(0) << quint32(0);
+    for (int y = size.height() - 1; y >= 0; --y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            d << quint8(qBlue(row[x])) << quint8(qGreen(row[x])) << quint8(qRed(row[x]))
+              << quint8(qAlpha(row[x]));
+    }
+    for (quint32 i = 0; i < maskRow * size.height(); ++i)
+        d << quint8(0);
+
+    QByteArray ico;
+    QDataStream s(&ico, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s << quint16(0) << quint16(1) << quint16(1);
+    s << quint8(size.width() >= 256 ? 0 : size.width()) << quint8(size.height() >= 256 ? 0 : size.height())
+      << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(dib.size()) << quint32(22);
+    ico.append(dib);
+
+    QFile file(job->outFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(ico) != ico.size()) {
+        job->error = QStringLiteral("cannot write %1").arg(job->outFile());
+        return false;
+    }
+    return true;
+}

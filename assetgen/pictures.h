@@ -1,0 +1,31 @@
+#ifndef ASSETGEN_PICTURES_H
+#define ASSETGEN_PICTURES_H
+
+#include "catalogue.h"
+
+#include <QImage>
+#include <QStringList>
+
+// What one run of the generator needs: where the sources are, where the outputs go, and the list
+// of source files it read (for the build's dependency file).
+struct Job
+{
+    QString artDir;
+    QString outDir;
+    CatalogueEntry entry;
+    QString outFile() const;
+    QStringList inputs;
+    QString error;
+};
+
+bool makePicture(Job* job);
+bool makeSilhouette(Job* job);
+bool makeUniform(Job* job);
+bool makeTile(Job* job);
+bool makeAnimation(Job* job);
+bool makeIcon(Job* job);
+
+// Draws art/<svg> at the given size with the template variables of one frame.
+QImage drawSvg(Job* job, const QString& svg, QSize size, double t, int frame, int frames);
+
+#endif

@@ -1,0 +1,126 @@
+# Turns resource/catalogue.tsv into build rules: one generator run per asset, written into the build
+# tree, then the nine bundles compiled from copies of resource/*.qrc that sit beside the assets.
+
+set(PT_ART_DIR ${CMAKE_SOURCE_DIR}/art CACHE PATH "The drawings and scores the assets are made from")
+set(PT_ASSET_DIR ${CMAKE_BINARY_DIR}/resource)
+set(PT_CATALOGUE ${CMAKE_SOURCE_DIR}/resource/catalogue.tsv)
+set(PT_BUNDLES res res1 res2 res3 res4 res5 res6 res7 res_sound)
+
+# Reads the catalogue into pt_asset_<n>_{path,recipe,args} and the count pt_asset_count.
+function(pt_read_catalogue)
+    file(STRINGS ${PT_CATALOGUE} lines)
+    set(n 0)
+    foreach(line IN LISTS lines)
+        string(STRIP "${line}" line)
+        if(line STREQUAL "" OR line MATCHES "^#")
+            continue()
+        endif()
+        string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+        list(GET fields 0 path)
+        list(GET fields 1 recipe)
+        set(pt_asset_${n}_path ${path} PARENT_SCOPE)
+        set(pt_asset_${n}_recipe ${recipe} PARENT_SCOPE)
+        set(pt_asset_${n}_fields "${fields}" PARENT_SCOPE)
+        math(EXPR n "${n} + 1")
+    endforeach()
+    set(pt_asset_count ${n} PARENT_SCOPE)
+endfunction()
+
+# The source files that an asset is made from, besides what the generator reports in its depfile.
+function(pt_asset_inputs path recipe fields out)
+    get_filename_component(folder ${path} DIRECTORY)
+    get_filename_component(name ${path} NAME_WLE)
+    set(from "")
+    foreach(field IN LISTS fields)
+        if(field MATCHES "^from=(.*)$")
+            set(from ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    if(recipe STREQUAL "picture" OR recipe STREQUAL "animation")
+        set(inputs ${PT_ART_DIR}/${folder}/${name}.svg)
+    elseif(recipe STREQUAL "silhouette")
+        set(inputs ${PT_ART_DIR}/${folder}/${from}.svg)
+    elseif(recipe STREQUAL "tile")
+        set(inputs ${PT_ASSET_DIR}/${folder}/${from}.png)
+    elseif(recipe STREQUAL "sound")
+        set(inputs ${PT_ART_DIR}/${folder}/${name}.score)
+    else()
+        set(inputs "")
+    endif()
+    set(${out} ${inputs} PARENT_SCOPE)
+endfunction()
+
+# Checks that a bundle description lists exactly the catalogue's files of its folder.
+function(pt_check_bundle qrc folder catalogue_files)
+    file(READ ${qrc} text)
+    string(REGEX MATCHALL "<file[^>]*>[^<]+</file>" entries "${text}")
+    set(listed "")
+    foreach(entry IN LISTS entries)
+        string(REGEX REPLACE "<file[^>]*>([^<]+)</file>" "\\1" file "${entry}")
+        list(APPEND listed ${file})
+    endforeach()
+    list(SORT listed)
+    set(expected ${catalogue_files})
+    list(SORT expected)
+    if(NOT listed STREQUAL expected)
+        message(FATAL_ERROR "${qrc} and resource/catalogue.tsv disagree about ${folder}:\n"
+                            "  bundle:    ${listed}\n  catalogue: ${expected}")
+    endif()
+endfunction()
+
+function(pt_add_asset_bundles out_objects)
+    pt_read_catalogue()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PT_CATALOGUE})
+
+    set(all_outputs "")
+    math(EXPR last "${pt_asset_count} - 1")
+    foreach(i RANGE ${last})
+        set(path ${pt_asset_${i}_path})
+        set(recipe ${pt_asset_${i}_recipe})
+        set(fields "${pt_asset_${i}_fields}")
+        get_filename_component(folder ${path} DIRECTORY)
+        list(APPEND files_${folder} ${path})
+
+        pt_asset_inputs(${path} ${recipe} "${fields}" inputs)
+        set(output ${PT_ASSET_DIR}/${path})
+        set(depfile ${CMAKE_BINARY_DIR}/asset-deps/${path}.d)
+        add_custom_command(
+            OUTPUT ${output}
+            COMMAND assetgen --art ${PT_ART_DIR} --out ${PT_ASSET_DIR} --depfile ${depfile} ${fields}
+            DEPENDS assetgen ${inputs}
+            DEPFILE ${depfile}
+            COMMENT "Drawing ${path}"
+            VERBATIM)
+        list(APPEND all_outputs ${output})
+    endforeach()
+
+    set(objects "")
+    foreach(bundle IN LISTS PT_BUNDLES)
+        set(qrc ${CMAKE_SOURCE_DIR}/resource/${bundle}.qrc)
+        file(READ ${qrc} text)
+        string(REGEX MATCH "<file[^>]*>([a-z_0-9]+)/" _ "${text}")
+        set(folder ${CMAKE_MATCH_1})
+        pt_check_bundle(${qrc} ${folder} "${files_${folder}}")
+        configure_file(${qrc} ${PT_ASSET_DIR}/${bundle}.qrc COPYONLY)
+        qt_add_big_resources(bundle_objects ${PT_ASSET_DIR}/${bundle}.qrc
+                             OPTIONS --compress-algo zlib --format-version 3)
+        list(APPEND objects ${bundle_objects})
+    endforeach()
+    add_custom_target(pt_assets DEPENDS ${all_outputs})
+    add_custom_target(pt_resources ALL DEPENDS ${objects})
+
+    # The Windows icon of the executable.
+    set(PT_APP_ICON ${CMAKE_BINARY_DIR}/pull-together.ico PARENT_SCOPE)
+    add_custom_command(
+        OUTPUT ${CMAKE_BINARY_DIR}/pull-together.ico
+        COMMAND assetgen --art ${PT_ART_DIR} --out ${CMAKE_BINARY_DIR}
+                --depfile ${CMAKE_BINARY_DIR}/asset-deps/pull-together.ico.d
+                pull-together.ico icon 124x124
+        DEPENDS assetgen ${PT_ART_DIR}/icon.svg
+        DEPFILE ${CMAKE_BINARY_DIR}/asset-deps/pull-together.ico.d
+        COMMENT "Drawing the application icon"
+        VERBATIM)
+    add_custom_target(pt_app_icon DEPENDS ${CMAKE_BINARY_DIR}/pull-together.ico)
+
+    set(${out_objects} ${objects} PARENT_SCOPE)
+endfunction()
