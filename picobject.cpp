@@ -1,0 +1,337 @@
+#include "picobject.h"
+
+#include <QColor>
+#include <QImage>
+#include <QMovie>
+#include <QPainter>
+#include <QSize>
+#include <QSizePolicy>
+#include <QTimer>
+#include <QTransform>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Default steps: the straight glides move 10 pixels a tick; the line glide moves 1 pixel of x a
+// tick, which keeps a diagonal flight smooth.
+constexpr int straight_step = 10;
+constexpr int line_step = 1;
+
+// Every animation of the game is named in lower case; a name ending in upper-case "GIF" is
+// shown as a still picture (its first frame).
+bool is_animation(const QString& path)
+{
+    return path.endsWith(QLatin1String("gif"), Qt::CaseSensitive);
+}
+
+// Fitting only bounds the resolution kept in memory: the label stretches whatever it gets over
+// the sprite's whole rectangle. A missing picture stays missing (and stays quiet).
+QPixmap fitted(const QPixmap& picture, int w, int h)
+{
+    if (picture.isNull())
+        return QPixmap();
+    return picture.scaled(w, h, Qt::KeepAspectRatio, Qt::FastTransformation);
+}
+
+// A sprite always covers its own rectangle and never asks the layout for room.
+void stretch_over_rect(QLabel* label)
+{
+    label->setScaledContents(true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+}
+
+// The animation player of a picture path, or none for a still picture.
+QMovie* animation_for(const QString& path)
+{
+    return is_animation(path) ? new QMovie(path) : nullptr;
+}
+
+// A palette picture cannot be painted on; turning it into true colour lets it fade like any
+// other picture with transparency.
+QImage paintable(QImage image)
+{
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+        return image.convertToFormat(QImage::Format_ARGB32);
+    default:
+        return image;
+    }
+}
+
+// The picture file as an image; a sprite that was never given a path has none.
+QImage read_image(const QString& path)
+{
+    return path.isEmpty() ? QImage() : QImage(path);
+}
+
+// Multiplies the alpha of every pixel by alpha/255 and keeps the colours.
+void fade(QImage& image, int alpha)
+{
+    if (image.isNull())
+        return;
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.fillRect(image.rect(), QColor(0, 0, 0, alpha));
+    painter.end();
+}
+
+// The end test of a step: a glide is over once it stands on or beyond its target.
+bool reached(int value, int target, bool forward)
+{
+    return forward ? value >= target : value <= target;
+}
+
+// One step of length step from value toward target, stopping exactly on the target.
+int step_onto(int value, int target, int step)
+{
+    return value < target ? std::min(value + step, target) : std::max(value - step, target);
+}
+
+} // namespace
+
+PicObject::PicObject(QWidget* parent)
+    : QLabel(parent)
+    , timer_move(new QTimer)
+    , movie(new QMovie)
+{
+    stretch_over_rect(this);
+    // Made first, so a glide has cleaned up before any level reacts to its end.
+    connect(this, &PicObject::move_end, this, &PicObject::end_move_object);
+}
+
+PicObject::PicObject(QString path, QWidget* parent)
+    : QLabel(parent)
+    , timer_move(new QTimer)
+    , path_to_image(std::move(path))
+{
+    pixmap.load(path_to_image);
+    movie = animation_for(path_to_image);
+    if (movie)
+        setMovie(movie);
+    stretch_over_rect(this);
+    connect(this, &PicObject::move_end, this, &PicObject::end_move_object);
+}
+
+PicObject::PicObject(QString path, int w, int h, QWidget* parent)
+    : QLabel(parent)
+    , timer_move(new QTimer)
+    , path_to_image(std::move(path))
+{
+    resize(w, h);
+    pixmap.load(path_to_image);
+    pixmap1 = fitted(pixmap, w, h);
+    setPixmap(pixmap1);
+    movie = animation_for(path_to_image);
+    if (movie)
+        setMovie(movie); // an animation waits for animation_start, showing nothing until then
+    stretch_over_rect(this);
+    connect(this, &PicObject::move_end, this, &PicObject::end_move_object);
+}
+
+PicObject::~PicObject()
+{
+    delete timer_move; // ends any glide
+    timer_move = nullptr;
+    delete movie;
+    movie = nullptr;
+}
+
+void PicObject::load(QString path)
+{
+    path_to_image = std::move(path);
+    pixmap.load(path_to_image);
+    pixmap1 = fitted(pixmap, width(), height());
+    setPixmap(pixmap1);
+    if (is_animation(path_to_image)) {
+        // The label lets go of the old player before it is deleted.
+        QMovie* old_movie = movie;
+        movie = new QMovie(path_to_image);
+        setMovie(movie);
+        delete old_movie;
+    }
+    stretch_over_rect(this);
+}
+
+void PicObject::resize_object(int w, int h)
+{
+    resize(w, h);
+    pixmap1 = fitted(pixmap, w, h);
+    setPixmap(pixmap1);
+    stretch_over_rect(this);
+}
+
+void PicObject::animation_start(int w, int h)
+{
+    if (!is_animation(path_to_image))
+        return;
+    movie->start();
+    resize(w, h);
+    movie->setScaledSize(QSize(w, h)); // frames are decoded at the sprite's size
+}
+
+void PicObject::animation_stop()
+{
+    if (movie)
+        movie->stop(); // the current frame stays on screen
+}
+
+void PicObject::rotate_object(int angle)
+{
+    // Always from the source picture, so a tile turned to 90 degrees twice shows 90, not 180.
+    QTransform turn;
+    turn.rotate(angle, Qt::ZAxis);
+    pixmap1 = fitted(pixmap.transformed(turn, Qt::FastTransformation), width(), height());
+    setPixmap(pixmap1);
+    stretch_over_rect(this);
+    emit changig_angle();
+}
+
+void PicObject::opacity(int opacity)
+{
+    emit changing_opacity_signal();
+    // Always from the file, so fading in after fading out shows the picture fully opaque again.
+    QImage image = paintable(read_image(path_to_image));
+    fade(image, std::clamp(opacity, 0, 255));
+    pixmap1 = fitted(QPixmap::fromImage(image), width(), height());
+    setPixmap(pixmap1);
+    pixmap = pixmap1; // later resizes and turns keep the fade
+    stretch_over_rect(this);
+}
+
+void PicObject::mousePressEvent(QMouseEvent* event)
+{
+    // The press stays accepted here: the level sees it only through clicked(), with this
+    // sprite as sender(), and the event's positions in the sprite's own coordinates.
+    emit clicked(event);
+}
+
+// Starting a glide while one runs adds one more connection of its step (none is made unique):
+// a second glide of the same kind runs two steps a tick toward the new target until it ends.
+
+void PicObject::move_to_x(int x, int x1, int y, int speed)
+{
+    move_to_x(x, x1, y, speed, straight_step);
+}
+
+void PicObject::move_to_x(int x, int x1, int y, int speed, int p)
+{
+    timer_move->start(speed);
+    TEMP_X = x;
+    TEMP_X1 = x1;
+    TEMP_Y = y;
+    TEMP_P = p;
+    connect(timer_move, &QTimer::timeout, this, &PicObject::move_to_x_temp);
+}
+
+void PicObject::move_to_y(int x, int y, int y1, int speed)
+{
+    move_to_y(x, y, y1, speed, straight_step);
+}
+
+void PicObject::move_to_y(int x, int y, int y1, int speed, int p)
+{
+    timer_move->start(speed);
+    TEMP_X = x;
+    TEMP_Y = y;
+    TEMP_Y1 = y1;
+    TEMP_P = p;
+    connect(timer_move, &QTimer::timeout, this, &PicObject::move_to_y_temp);
+}
+
+void PicObject::move_to_xy(int x, int x1, int y, int y1, int speed)
+{
+    move_to_xy(x, x1, y, y1, speed, line_step);
+}
+
+void PicObject::move_to_xy(int x, int x1, int y, int y1, int speed, int p)
+{
+    timer_move->start(speed);
+    TEMP_P = x < x1 ? p : -p;
+    TEMP_X = x;
+    TEMP_X1 = x1;
+    TEMP_Y = y;
+    TEMP_Y1 = y1;
+    if (x != x1) {
+        // y = TEMP_K * x + TEMP_B through both points, in single precision.
+        TEMP_K = (static_cast<float>(y) - static_cast<float>(y1)) / static_cast<float>(x - x1);
+        TEMP_B = static_cast<float>(y1) - static_cast<float>(x1) * TEMP_K;
+    }
+    connect(timer_move, &QTimer::timeout, this, &PicObject::move_to_xy_temp);
+}
+
+void PicObject::stop_move()
+{
+    // Called directly, not through move_end(): the levels' arrival reactions must not run for
+    // a picture the child has just picked up.
+    end_move_object();
+}
+
+// The straight steps step first and move second: the sprite never stands on its start point and
+// ends on the first point at or beyond the target, up to one step past it.
+
+void PicObject::move_to_x_temp()
+{
+    const bool forward = TEMP_X < TEMP_X1;
+    TEMP_X += forward ? TEMP_P : -TEMP_P;
+    move(TEMP_X, TEMP_Y);
+    emit changing_xy();
+    if (reached(TEMP_X, TEMP_X1, forward))
+        emit move_end(); // last action: a level may delete this sprite in its reaction
+}
+
+void PicObject::move_to_y_temp()
+{
+    const bool forward = TEMP_Y < TEMP_Y1;
+    TEMP_Y += forward ? TEMP_P : -TEMP_P;
+    move(TEMP_X, TEMP_Y);
+    emit changing_xy();
+    if (reached(TEMP_Y, TEMP_Y1, forward))
+        emit move_end(); // last action: a level may delete this sprite in its reaction
+}
+
+// The line step moves first and steps second: the first tick puts the sprite on its start point,
+// and it ends on the last point that is still short of the target x.
+void PicObject::move_to_xy_temp()
+{
+    if (TEMP_X == TEMP_X1) {
+        // A line straight up or down has no slope to follow. Rather than hang there with its
+        // timer running, the picture walks its column toward the target y, |p| pixels a tick,
+        // and stops exactly on it: pictures that fly back to a slot right above or below them
+        // still arrive, and the level still hears of it.
+        if (TEMP_Y != TEMP_Y1) {
+            TEMP_Y = step_onto(TEMP_Y, TEMP_Y1, std::abs(TEMP_P));
+            move(TEMP_X, TEMP_Y);
+            emit changing_xy();
+        }
+        if (TEMP_Y == TEMP_Y1)
+            emit move_end(); // last action: a level may delete this sprite in its reaction
+        return;
+    }
+    const float line_y = TEMP_B + TEMP_K * static_cast<float>(TEMP_X);
+    TEMP_Y = static_cast<int>(line_y);
+    const bool forward = TEMP_X < TEMP_X1;
+    move(TEMP_X, TEMP_Y);
+    TEMP_X += TEMP_P;
+    emit changing_xy();
+    if (reached(TEMP_X, TEMP_X1, forward))
+        emit move_end(); // last action: a level may delete this sprite in its reaction
+}
+
+void PicObject::end_move_object()
+{
+    // Every connection of every step goes, however many glides were stacked up.
+    disconnect(timer_move, &QTimer::timeout, this, &PicObject::move_to_x_temp);
+    disconnect(timer_move, &QTimer::timeout, this, &PicObject::move_to_y_temp);
+    disconnect(timer_move, &QTimer::timeout, this, &PicObject::move_to_xy_temp);
+    timer_move->stop();
+    TEMP_X = 0;
+    TEMP_Y = 0;
+    TEMP_X1 = 0;
+    TEMP_Y1 = 0;
+    TEMP_P = 0;
+}

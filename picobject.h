@@ -1,0 +1,77 @@
+#ifndef PICOBJECT_H
+#define PICOBJECT_H
+
+#include <QLabel>
+#include <QPixmap>
+#include <QString>
+
+class QMouseEvent;
+class QMovie;
+class QTimer;
+
+// The sprite behind every picture of the game: a label that shows a still picture or a GIF
+// animation from a resource path, stretched over its own rectangle. It can be resized, rotated
+// and faded, glides to a target on its own timer, and reports presses on itself as clicked().
+class PicObject : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit PicObject(QWidget* parent);
+    PicObject(QString path, QWidget* parent);
+    PicObject(QString path, int w, int h, QWidget* parent);
+    ~PicObject() override;
+
+    void load(QString path);
+    void resize_object(int w, int h);
+    void animation_start(int w, int h);
+    void animation_stop();
+    void rotate_object(int angle);
+    void opacity(int opacity);
+
+    // Glides: the start point is passed by the caller; nothing moves before the first tick.
+    void move_to_x(int x, int x1, int y, int speed);
+    void move_to_x(int x, int x1, int y, int speed, int p);
+    void move_to_y(int x, int y, int y1, int speed);
+    void move_to_y(int x, int y, int y1, int speed, int p);
+    void move_to_xy(int x, int x1, int y, int y1, int speed);
+    void move_to_xy(int x, int x1, int y, int y1, int speed, int p);
+
+    // Stops a running glide where it is, without emitting move_end(): for a picture that is
+    // picked up again while it is still gliding.
+    void stop_move();
+
+    QPixmap pixmap;
+    QPixmap pixmap1;
+    QTimer* timer_move = nullptr;
+    QMovie* movie = nullptr;
+
+signals:
+    void move_end();
+    void changing_xy();
+    void changing_opacity_signal();
+    void changig_angle();
+    void clicked(QMouseEvent* event);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private slots:
+    void end_move_object();
+
+private:
+    void move_to_x_temp();
+    void move_to_y_temp();
+    void move_to_xy_temp();
+
+    QString path_to_image;
+    int TEMP_X = 0;
+    int TEMP_X1 = 0;
+    int TEMP_Y = 0;
+    int TEMP_Y1 = 0;
+    int TEMP_P = 0;
+    float TEMP_K = 0;
+    float TEMP_B = 0;
+};
+
+#endif // PICOBJECT_H
