@@ -98,8 +98,21 @@ QString SvgSource::expandText(const QString& relativePath, Variables variables, 
 bool SvgSource::directive(const QString& body, Variables* variables, QString* replacement,
                           const QString& file, int depth)
 {
-    const QStringList words = body.trimmed().split(QRegularExpression(QStringLiteral("\\s+")));
-    const QString kind = words.value(0);
+    // "kind [path] name=expr name=expr ...": an expression may contain spaces; the next
+    // assignment starts at a word followed by a single '='.
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    static const QRegularExpression nextAssignment(
+        QStringLiteral("\\s+(?=[A-Za-z_][A-Za-z0-9_]*=(?!=))"));
+    const QString text = body.trimmed();
+    const QString kind = text.section(space, 0, 0);
+    const bool hasPath = kind == QLatin1String("include");
+    const QString path = hasPath ? text.section(space, 1, 1) : QString();
+    const QString assignments = text.section(space, hasPath ? 2 : 1).trimmed();
+    QStringList words = {kind};
+    if (hasPath)
+        words.append(path);
+    if (!assignments.isEmpty())
+        words += assignments.split(nextAssignment);
     if (kind == QLatin1String("xml")) {
         return true; // the XML declaration of an included file; the outer one is kept below
     }
@@ -128,7 +141,7 @@ bool SvgSource::assign(const QStringList& words, int from, const Variables& scop
             problem = QStringLiteral("expected name=value, got '%1'").arg(words.at(i));
             return false;
         }
-        const QString name = words.at(i).left(eq);
+        const QString name = words.at(i).left(eq).trimmed();
         if (onlyIfUnset && into->contains(name))
             continue;
         double value = 0;
