@@ -155,7 +155,11 @@ bool makeAnimation(Job* job)
             return false;
     }
     QDir().mkpath(QFileInfo(job->outFile()).absolutePath());
-    return writeGif(job->outFile(), images, spreadDelays(loopMs / 10, frames), repeat, &job->error);
+    if (!writeGif(job->outFile(), images, spreadDelays(loopMs / 10, frames), repeat, &job->error))
+        return false;
+    // giflib creates its files private to the user; the bundle needs them readable like the rest.
+    return QFile::setPermissions(job->outFile(), QFile::ReadOwner | QFile::WriteOwner
+                                                     | QFile::ReadGroup | QFile::ReadOther);
 }
 
 // A Windows icon file holding one 32-bit picture, as the executable's resource script expects.
