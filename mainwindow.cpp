@@ -1,0 +1,190 @@
+#include "mainwindow.h"
+
+#include "level_01.h"
+#include "level_02.h"
+#include "level_03.h"
+#include "level_04.h"
+#include "level_05.h"
+#include "level_06.h"
+#include "level_07.h"
+#include "levelkit.h"
+
+#include <QAudioOutput>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+#include <cstdlib>
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(levelkit::title());
+    screen_size();
+    initial();
+    start_music();
+}
+
+MainWindow::~MainWindow()
+{
+    // The level screens have no parent: this is the only place that frees those still alive.
+    levelkit::destroy(music, audiooutput, button_exit, button_start, background_logo,
+                      lev_01, lev_02, lev_03, lev_04, lev_05, lev_06, lev_07);
+}
+
+void MainWindow::screen_size()
+{
+    WIDTH_SCREEN = QGuiApplication::primaryScreen()->geometry().width();
+    HEIGHT_SCREEN = QGuiApplication::primaryScreen()->geometry().height();
+    emit width_scr(WIDTH_SCREEN);
+    emit height_scr(HEIGHT_SCREEN);
+}
+
+void MainWindow::initial()
+{
+    const int W = WIDTH_SCREEN;
+    const int H = HEIGHT_SCREEN;
+    background_logo = levelkit::make_background(this, QStringLiteral(":/resource/logo/kelvo-fon.jpg"));
+    levelkit::set_game_cursor(this);
+    button_start = levelkit::make_picture_button(this, QStringLiteral(":/resource/logo/start.png"),
+                                                 QRect(W / 30, H / 20, W / 7, H / 7));
+    button_exit = levelkit::make_picture_button(this, QStringLiteral(":/resource/logo/exit2.png"),
+                                                QRect(W - W / 8, H - H / 5, W / 10, H / 7));
+    connect(button_exit, &QPushButton::clicked, this, &MainWindow::exit_of_game);
+    connect(button_start, &QPushButton::clicked, this, &MainWindow::start_level);
+}
+
+// The music plays under every screen for the whole run; nothing pauses it.
+void MainWindow::start_music()
+{
+    levelkit::make_sound_player(this, music, audiooutput, 0.3f);
+    music->setSource(QUrl(QStringLiteral("qrc:/resource/sound/fon.mp3")));
+    music->setLoops(QMediaPlayer::Infinite);
+    music->play();
+}
+
+void MainWindow::exit_of_game()
+{
+    music->stop();
+    levelkit::destroy(music, audiooutput);
+    std::exit(0);
+}
+
+void MainWindow::start_level()
+{
+    switch (CURRENT_LEVEL) {
+    case 1: open_hub(); break;
+    case 2: open_level(lev_02, 2); break;
+    case 3: open_level(lev_03, 3); break;
+    case 4: open_level(lev_04, 4); break;
+    case 5: open_level(lev_05, 5); break;
+    case 6: open_level(lev_06, 6); break;
+    case 7: open_level(lev_07, 7); break;
+    case 8: lev_01->happy_end(); break; // the hub is on screen already
+    default: break;
+    }
+}
+
+void MainWindow::get_current_level(int lev)
+{
+    CURRENT_LEVEL = lev;
+}
+
+// Runs inside the click of the hub's own end button, which touches nothing of itself once it has
+// reported the click, so the hub can go at once.
+void MainWindow::restart_game()
+{
+    showFullScreen();
+    levelkit::destroy(lev_01);
+    CURRENT_LEVEL = 1;
+}
+
+void MainWindow::open_hub()
+{
+    if (!lev_01) {
+        create_level(lev_01);
+        wire_hub();
+    }
+    show_instead_of_start(lev_01);
+}
+
+template <class Level>
+void MainWindow::open_level(Level*& level, int number)
+{
+    if (!level) {
+        create_level(level);
+        wire_level(level, number);
+    }
+    show_instead_of_start(level);
+}
+
+// A new level learns the screen size from the same signals as every level still alive, so they
+// all hear it again; their size does not change.
+template <class Level>
+void MainWindow::create_level(Level*& level)
+{
+    level = new Level(nullptr);
+    connect(this, &MainWindow::width_scr, level, &Level::get_width);
+    connect(this, &MainWindow::height_scr, level, &Level::get_height);
+    screen_size();
+    level->initial();
+    // Made before the win handler, so that a win records the next level before it is handled.
+    connect(level, &Level::next_level, this, &MainWindow::get_current_level);
+}
+
+void MainWindow::wire_hub()
+{
+    connect(lev_01->button_back, &QPushButton::clicked, this, [this] {
+        showFullScreen();
+        lev_01->hide();
+    });
+    connect(lev_01->button_next, &QPushButton::clicked, this, [this] {
+        lev_01->hide();
+        start_level();
+    });
+    connect(lev_01->button_end, &QPushButton::clicked, this, &MainWindow::restart_game);
+}
+
+template <class Level>
+void MainWindow::wire_level(Level*& level, int number)
+{
+    connect(level->button_back, &QPushButton::clicked, this, [this, shown = level] {
+        lev_01->showFullScreen();
+        shown->hide();
+    });
+    connect(level, &Level::next_level, this, [this, &level, number] { level_won(level, number); });
+}
+
+// The hub is shown before control goes back to the event loop, so closing the won level, the only
+// visible window for a moment, does not end the program. The hub then adds the won level's figure
+// to the chain of the tale; after the last level it plays the happy end.
+// This runs inside the emission of the level's own next_level(), the last thing the level does, so
+// the level can go at once: Qt lets a slot destroy the object whose signal called it.
+template <class Level>
+void MainWindow::level_won(Level*& level, int number)
+{
+    level->close();
+    if (number == 2) {
+        // The shed goes before the hub is back; later levels go once the hub shows their figure.
+        levelkit::destroy(level);
+        lev_01->showFullScreen();
+        lev_01->view_rdbvgkm(number);
+    } else {
+        lev_01->showFullScreen();
+        lev_01->view_rdbvgkm(number);
+        levelkit::destroy(level);
+    }
+    if (number == 7) {
+        CURRENT_LEVEL = 8;
+        start_level();
+    }
+}
+
+void MainWindow::show_instead_of_start(QMainWindow* level)
+{
+    level->showFullScreen();
+    hide();
+}

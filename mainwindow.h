@@ -1,0 +1,75 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include <QMainWindow>
+
+class QAudioOutput;
+class QLabel;
+class QMediaPlayer;
+class QPushButton;
+class Level_01;
+class Level_02;
+class Level_03;
+class Level_04;
+class Level_05;
+class Level_06;
+class Level_07;
+
+// The start screen with the background music, and the owner of the seven level screens: it makes
+// each level the first time it is opened, routes between them and the hub, and destroys a level
+// once it is won. CURRENT_LEVEL, the only progress of the game, is the level that the start button
+// and the hub's next button open.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+    friend class TestRouting;
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+signals:
+    void width_scr(int w);
+    void height_scr(int h);
+
+private slots:
+    void exit_of_game();
+    void start_level();
+    void get_current_level(int lev);
+    void restart_game();
+
+private:
+    void screen_size();
+    void initial();
+    void start_music();
+
+    void open_hub();
+    template <class Level>
+    void open_level(Level*& level, int number);
+    template <class Level>
+    void create_level(Level*& level);
+    void wire_hub();
+    template <class Level>
+    void wire_level(Level*& level, int number);
+    template <class Level>
+    void level_won(Level*& level, int number);
+    void show_instead_of_start(QMainWindow* level);
+
+    QLabel* background_logo = nullptr;
+    QPushButton* button_start = nullptr;
+    QPushButton* button_exit = nullptr;
+    QMediaPlayer* music = nullptr;
+    QAudioOutput* audiooutput = nullptr;
+    Level_01* lev_01 = nullptr;
+    Level_02* lev_02 = nullptr;
+    Level_03* lev_03 = nullptr;
+    Level_04* lev_04 = nullptr;
+    Level_05* lev_05 = nullptr;
+    Level_06* lev_06 = nullptr;
+    Level_07* lev_07 = nullptr;
+    int WIDTH_SCREEN = 0;
+    int HEIGHT_SCREEN = 0;
+    int CURRENT_LEVEL = 1;
+};
+
+#endif // MAINWINDOW_H

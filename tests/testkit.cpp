@@ -1,0 +1,65 @@
+#include "testkit.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace testkit {
+
+namespace {
+
+QWindow* handle_of(QWidget* window)
+{
+    QWindow* handle = window->window()->windowHandle();
+    Q_ASSERT_X(handle, "testkit", "the window must be shown before it gets mouse input");
+    return handle;
+}
+
+} // namespace
+
+QPoint centre_in_window(const QWidget* widget)
+{
+    return widget->mapTo(widget->window(), widget->rect().center());
+}
+
+void click(QWidget* window, QPoint at, Qt::MouseButton button)
+{
+    QWindow* handle = handle_of(window);
+    QTest::mouseMove(handle, at);
+    QTest::mousePress(handle, button, Qt::NoModifier, at);
+    QTest::mouseRelease(handle, button, Qt::NoModifier, at);
+}
+
+void click(QWidget* window, const QWidget* target, Qt::MouseButton button)
+{
+    click(window, centre_in_window(target), button);
+}
+
+void drag(QWidget* window, QPoint from, QPoint to, int steps, Qt::MouseButton button)
+{
+    QWindow* handle = handle_of(window);
+    QTest::mouseMove(handle, from);
+    QTest::mousePress(handle, button, Qt::NoModifier, from);
+    const int count = qMax(1, steps);
+    for (int i = 1; i <= count; ++i)
+        QTest::mouseMove(handle, from + (to - from) * i / count);
+    QTest::mouseRelease(handle, button, Qt::NoModifier, to);
+}
+
+void drag(QWidget* window, const QWidget* target, QPoint to, int steps, Qt::MouseButton button)
+{
+    drag(window, centre_in_window(target), to, steps, button);
+}
+
+QPushButton* find_picture_button(const QWidget* parent, const QString& picture)
+{
+    const QList<QPushButton*> buttons = parent->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (button->styleSheet().contains(picture))
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace testkit

@@ -1,0 +1,56 @@
+#ifndef TESTKIT_H
+#define TESTKIT_H
+
+#include <QApplication>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <Qt>
+
+class QPushButton;
+
+// Mouse input that travels the way a real mouse's does: through the top-level window, in window
+// coordinates. The window finds the widget under the pointer itself, so a press on a child sprite
+// grabs the mouse for that sprite, and the moves and the release that follow go to it (and from it
+// to the level) exactly as on screen. The window must be shown. QTest reads the point (0, 0) as
+// the window's centre, so avoid it.
+namespace testkit {
+
+// The centre of `widget` in the coordinates of its top-level window.
+QPoint centre_in_window(const QWidget* widget);
+
+// A press and release at `at` in the window's coordinates.
+void click(QWidget* window, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+
+// A press and release at the centre of `target`, a widget inside `window` (or the window itself).
+void click(QWidget* window, const QWidget* target, Qt::MouseButton button = Qt::LeftButton);
+
+// A press at `from`, moves in `steps` even steps to `to`, and a release there, all in the window's
+// coordinates.
+void drag(QWidget* window, QPoint from, QPoint to, int steps = 10,
+          Qt::MouseButton button = Qt::LeftButton);
+
+// A drag that starts at the centre of `target`, a widget inside `window`.
+void drag(QWidget* window, const QWidget* target, QPoint to, int steps = 10,
+          Qt::MouseButton button = Qt::LeftButton);
+
+// The button among the children of `parent` whose style sheet shows `picture` (a resource path);
+// null if there is none. The game's buttons carry no text, only their picture.
+QPushButton* find_picture_button(const QWidget* parent, const QString& picture);
+
+// The top-level window of class Window, such as a level screen that the shell has made; null if
+// there is none.
+template <class Window>
+Window* find_top_level()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* widget : windows) {
+        if (auto* found = qobject_cast<Window*>(widget))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace testkit
+
+#endif // TESTKIT_H

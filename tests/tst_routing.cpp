@@ -1,0 +1,306 @@
+// The way through the game: the start screen, the hub and the levels 2 to 7, which are made when
+// first opened, only hidden when left through their back button, and destroyed when won.
+
+#include "level_01.h"
+#include "level_02.h"
+#include "level_03.h"
+#include "level_04.h"
+#include "level_05.h"
+#include "level_06.h"
+#include "level_07.h"
+#include "mainwindow.h"
+#include "testkit.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+class TestRouting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startTwiceShowsTheSameHub();
+    void startOpensTheCurrentLevelWhileTheHubStaysHidden();
+    void hiddenLevelKeepsItsStateAndTimers();
+    void wonLevelIsDestroyedAndNextOpensTheFollowingOne_data();
+    void wonLevelIsDestroyedAndNextOpensTheFollowingOne();
+    void winKeepsTheProgramRunning();
+    void lastWinLeavesTheHubOnScreenAtLevelEight();
+    void startAtLevelEightChangesNoVisibility();
+    void endButtonRestartsWithAFreshHub();
+
+private:
+    void press(QPushButton* button);
+    void win_hub_task();
+    void start_win(int number);
+    void win_level(int number);
+    void open_until(int number);
+    QMainWindow* level(int number) const;
+    QList<QWidget*> visible_windows() const;
+
+    MainWindow* window = nullptr;
+};
+
+void TestRouting::init()
+{
+    window = new MainWindow(nullptr);
+    window->showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void TestRouting::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
+
+// A click on a button as the child makes it, through the button's window.
+void TestRouting::press(QPushButton* button)
+{
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(button->window()));
+    testkit::click(button->window(), button);
+}
+
+// What the hub does when its task is won: it shows the giant vegetable and names level 2.
+void TestRouting::win_hub_task()
+{
+    window->lev_01->view_rdbvgkm(1);
+    emit window->lev_01->next_level(2);
+}
+
+// A level's win as the levels make it: from a timer of their own, the level closes itself and
+// reports the following level as the last thing it does.
+void TestRouting::start_win(int number)
+{
+    const auto win = [number](auto* level) {
+        auto* timer = new QTimer(level);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, level, [level, number] {
+            level->close();
+            emit level->next_level(number + 1);
+        });
+        timer->start(0);
+    };
+    switch (number) {
+    case 2: win(window->lev_02); break;
+    case 3: win(window->lev_03); break;
+    case 4: win(window->lev_04); break;
+    case 5: win(window->lev_05); break;
+    case 6: win(window->lev_06); break;
+    case 7: win(window->lev_07); break;
+    default: QFAIL("only levels 2 to 7 are won this way");
+    }
+}
+
+void TestRouting::win_level(int number)
+{
+    start_win(number);
+    QTRY_VERIFY(!level(number));
+}
+
+// Plays from the start screen until level `number` is open: every level before it is won.
+void TestRouting::open_until(int number)
+{
+    press(window->button_start);
+    QVERIFY(window->lev_01);
+    win_hub_task();
+    press(window->lev_01->button_next);
+    for (int won = 2; won < number; ++won) {
+        QVERIFY(level(won));
+        win_level(won);
+        press(window->lev_01->button_next);
+    }
+    QVERIFY(level(number));
+    QVERIFY(level(number)->isVisible());
+}
+
+QMainWindow* TestRouting::level(int number) const
+{
+    const QList<QMainWindow*> levels = {window->lev_01, window->lev_02, window->lev_03, window->lev_04,
+                                        window->lev_05, window->lev_06, window->lev_07};
+    return levels.value(number - 1);
+}
+
+QList<QWidget*> TestRouting::visible_windows() const
+{
+    QList<QWidget*> visible;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* widget : windows) {
+        if (widget->isVisible())
+            visible.append(widget);
+    }
+    return visible;
+}
+
+void TestRouting::startTwiceShowsTheSameHub()
+{
+    press(window->button_start);
+    QPointer<Level_01> hub = window->lev_01;
+    QVERIFY(hub);
+    QVERIFY(hub->isFullScreen());
+    QVERIFY(!window->isVisible());
+    hub->setProperty("progress", 3); // stands for whatever the child has done on the hub
+
+    press(hub->button_back);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isFullScreen());
+    QVERIFY(!hub->isVisible());
+
+    press(window->button_start);
+    QCOMPARE(window->lev_01, hub.data());
+    QVERIFY(hub->isVisible());
+    QCOMPARE(hub->property("progress").toInt(), 3);
+    QVERIFY(!window->isVisible());
+}
+
+void TestRouting::startOpensTheCurrentLevelWhileTheHubStaysHidden()
+{
+    press(window->button_start);
+    win_hub_task();
+    QCOMPARE(window->CURRENT_LEVEL, 2);
+    QVERIFY(window->lev_01->isVisible()); // the hub's own win leaves it on screen
+    QVERIFY(!window->lev_02);
+
+    press(window->lev_01->button_back);
+    press(window->button_start);
+    QVERIFY(window->lev_02);
+    QVERIFY(window->lev_02->isFullScreen());
+    QVERIFY(!window->lev_01->isVisible());
+    QVERIFY(!window->isVisible());
+
+    press(window->lev_02->button_back);
+    QVERIFY(window->lev_01->isVisible());
+    QVERIFY(window->lev_01->isFullScreen());
+    QVERIFY(window->lev_02); // only hidden
+    QVERIFY(!window->lev_02->isVisible());
+}
+
+void TestRouting::hiddenLevelKeepsItsStateAndTimers()
+{
+    open_until(4);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<Level_04> level = window->lev_04;
+    level->setProperty("progress", 5);
+    int ticks = 0;
+    auto* timer = new QTimer(level); // stands for the level's own clocks
+    connect(timer, &QTimer::timeout, level, [&ticks] { ++ticks; });
+    timer->start(10);
+
+    press(level->button_back);
+    QVERIFY(!level->isVisible());
+    QVERIFY(window->lev_01->isVisible());
+    const int ticks_when_left = ticks;
+    QTRY_VERIFY(ticks > ticks_when_left + 3);
+    QVERIFY(!level->isVisible());
+
+    press(window->lev_01->button_next);
+    QVERIFY(level);
+    QCOMPARE(window->lev_04, level.data());
+    QVERIFY(level->isFullScreen());
+    QVERIFY(!window->lev_01->isVisible());
+    QCOMPARE(level->property("progress").toInt(), 5);
+    QVERIFY(timer->isActive());
+}
+
+void TestRouting::wonLevelIsDestroyedAndNextOpensTheFollowingOne_data()
+{
+    QTest::addColumn<int>("number");
+    for (int number = 2; number <= 6; ++number)
+        QTest::addRow("level %d", number) << number;
+}
+
+void TestRouting::wonLevelIsDestroyedAndNextOpensTheFollowingOne()
+{
+    QFETCH(int, number);
+    open_until(number);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<QMainWindow> won = level(number);
+
+    win_level(number);
+    QTRY_VERIFY(won.isNull());
+    QVERIFY(!level(number));
+    QCOMPARE(window->CURRENT_LEVEL, number + 1);
+    QVERIFY(window->lev_01->isVisible());
+    QVERIFY(window->lev_01->isFullScreen());
+    QVERIFY(!window->isVisible());
+
+    press(window->lev_01->button_next);
+    QVERIFY(!level(number)); // there is no way back into a won level
+    QVERIFY(level(number + 1));
+    QVERIFY(level(number + 1)->isFullScreen());
+    QVERIFY(!window->lev_01->isVisible());
+}
+
+// For a moment inside a win no window of the game is visible; that must not end the program.
+void TestRouting::winKeepsTheProgramRunning()
+{
+    open_until(2);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<Level_02> won = window->lev_02;
+    start_win(2);
+    QTimer::singleShot(1000, qApp, [] { QCoreApplication::exit(42); });
+    QCOMPARE(QCoreApplication::exec(), 42);
+    QVERIFY(won.isNull());
+    QVERIFY(window->lev_01->isVisible());
+}
+
+void TestRouting::lastWinLeavesTheHubOnScreenAtLevelEight()
+{
+    open_until(7);
+    if (QTest::currentTestFailed())
+        return;
+    win_level(7);
+    QCOMPARE(window->CURRENT_LEVEL, 8);
+    QVERIFY(!window->lev_07);
+    QVERIFY(window->lev_01->isVisible());
+    QVERIFY(window->lev_01->isFullScreen());
+    QCOMPARE(visible_windows(), QList<QWidget*>{window->lev_01});
+}
+
+void TestRouting::startAtLevelEightChangesNoVisibility()
+{
+    open_until(7);
+    if (QTest::currentTestFailed())
+        return;
+    win_level(7);
+    const QList<QWidget*> before = visible_windows();
+    window->start_level();
+    QCOMPARE(visible_windows(), before);
+}
+
+void TestRouting::endButtonRestartsWithAFreshHub()
+{
+    open_until(7);
+    if (QTest::currentTestFailed())
+        return;
+    win_level(7);
+    QPointer<Level_01> old_hub = window->lev_01;
+    old_hub->button_end->show(); // as the end screen shows it
+
+    press(old_hub->button_end);
+    QTRY_VERIFY(old_hub.isNull());
+    QVERIFY(!window->lev_01);
+    QCOMPARE(window->CURRENT_LEVEL, 1);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isFullScreen());
+
+    press(window->button_start);
+    QVERIFY(window->lev_01);
+    QVERIFY(window->lev_01->isVisible());
+    QVERIFY(!window->lev_01->button_next->isVisible()); // its task begins anew
+    QVERIFY(!window->lev_02);
+}
+
+QTEST_MAIN(TestRouting)
+#include "tst_routing.moc"

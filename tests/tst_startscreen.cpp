@@ -1,0 +1,260 @@
+// The start screen: its layout on the screens the game meets, its cursor and music, the exit
+// button that ends the program at once, and the end of the program when the screen is closed.
+//
+// The exit button ends the whole process, so it is pressed in a child: this test program started
+// again with PT_EXIT_CHILD set, which builds a start screen, presses its exit button and reports
+// on standard output what it saw on the way.
+
+#include "level_01.h"
+#include "level_02.h"
+#include "mainwindow.h"
+#include "testkit.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QFile>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const QString start_picture = QStringLiteral(":/resource/logo/start.png");
+const QString exit_picture = QStringLiteral(":/resource/logo/exit2.png");
+const QString cursor_picture = QStringLiteral(":/resource/logo/cursor1.png");
+
+QSize primary_screen_size()
+{
+    return QGuiApplication::primaryScreen()->geometry().size();
+}
+
+// Child side. Reports, one line each: whether the music was playing when the exit button was
+// pressed, every change of the player's state, and, from the process's exit handlers, whether the
+// player had been deleted by then. "returned" means the button did not end the process.
+void report(const char* line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QPointer<QMediaPlayer> watched_music; // outlives the exit handler registered below
+
+int run_exit_child(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    auto* window = new MainWindow(nullptr); // never deleted: the exit button ends the process
+    window->showFullScreen();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 2;
+    watched_music = window->findChild<QMediaPlayer*>();
+    // Music that can play at all is playing as soon as it is started.
+    const bool playing = QTest::qWaitFor(
+        [] { return watched_music->playbackState() == QMediaPlayer::PlayingState; }, 1500);
+    QObject::connect(watched_music, &QMediaPlayer::playbackStateChanged, [](QMediaPlayer::PlaybackState state) {
+        report(state == QMediaPlayer::StoppedState ? "state stopped" : "state other");
+    });
+    std::atexit([] { report(watched_music ? "exit with music alive" : "exit with music deleted"); });
+    report(playing ? "playing" : "silent");
+    testkit::click(window, testkit::find_picture_button(window, exit_picture));
+    report("returned");
+    return 3;
+}
+
+} // namespace
+
+class TestStartScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void buttonsSitAtTheirPlaces_data();
+    void buttonsSitAtTheirPlaces();
+    void backgroundAndTitle();
+    void gameCursor();
+    void musicLoopsQuietlyFromTheStart();
+    void exitButtonEndsTheProcessWithStatusZero();
+    void exitButtonStopsTheMusicFirst();
+    void closingTheStartScreenEndsTheProgramAndFreesTheLevels();
+
+private:
+    QStringList run_exit_child_process();
+
+    MainWindow* window = nullptr;
+};
+
+void TestStartScreen::initTestCase()
+{
+    const QSize size = primary_screen_size();
+    if (size != QSize(1920, 1080) && size != QSize(1366, 768))
+        QFAIL("the expected layouts are known for 1920x1080 and 1366x768 screens only");
+}
+
+void TestStartScreen::init()
+{
+    window = new MainWindow(nullptr);
+    window->showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void TestStartScreen::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
+
+void TestStartScreen::buttonsSitAtTheirPlaces_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("1920x1080 start") << QSize(1920, 1080) << start_picture << QRect(64, 54, 274, 154);
+    QTest::newRow("1920x1080 exit") << QSize(1920, 1080) << exit_picture << QRect(1680, 864, 192, 154);
+    QTest::newRow("1366x768 start") << QSize(1366, 768) << start_picture << QRect(45, 38, 195, 109);
+    QTest::newRow("1366x768 exit") << QSize(1366, 768) << exit_picture << QRect(1196, 615, 136, 109);
+}
+
+void TestStartScreen::buttonsSitAtTheirPlaces()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, picture);
+    QFETCH(QRect, geometry);
+    if (screen != primary_screen_size())
+        QSKIP("checked when the tests run on a screen of this size");
+
+    QPushButton* button = testkit::find_picture_button(window, picture);
+    QVERIFY(button);
+    QCOMPARE(button->geometry(), geometry);
+    QCOMPARE(button->styleSheet(), QStringLiteral("border-image: url(%1);").arg(picture));
+    QVERIFY(button->text().isEmpty());
+    QVERIFY(button->isVisible());
+}
+
+void TestStartScreen::backgroundAndTitle()
+{
+    QCOMPARE(window->windowTitle(), QStringLiteral("Pull Together"));
+    QCOMPARE(window->geometry(), QGuiApplication::primaryScreen()->geometry());
+    auto* background = qobject_cast<QLabel*>(window->centralWidget());
+    QVERIFY(background);
+    QCOMPARE(background->styleSheet(), QStringLiteral("border-image: url(:/resource/logo/kelvo-fon.jpg);"));
+    QCOMPARE(background->geometry(), window->rect());
+}
+
+// The same cursor as on every level: the picture at its own size, pointing with its top-left pixel.
+void TestStartScreen::gameCursor()
+{
+    QCOMPARE(window->cursor().hotSpot(), QPoint(0, 0));
+    if (!QFile::exists(cursor_picture))
+        QSKIP("the cursor picture is not compiled into this build");
+    QCOMPARE(window->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(window->cursor().pixmap().toImage(), QPixmap(cursor_picture).toImage());
+}
+
+void TestStartScreen::musicLoopsQuietlyFromTheStart()
+{
+    auto* music = window->findChild<QMediaPlayer*>();
+    QVERIFY(music);
+    QCOMPARE(music->source(), QUrl(QStringLiteral("qrc:/resource/sound/fon.mp3")));
+    QCOMPARE(music->loops(), int(QMediaPlayer::Infinite));
+    QVERIFY(music->audioOutput());
+    QCOMPARE(music->audioOutput()->volume(), 0.3f);
+    QVERIFY(!music->audioOutput()->parent());
+}
+
+QStringList TestStartScreen::run_exit_child_process()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PT_EXIT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        return {QStringLiteral("hung")};
+    }
+    QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    lines.append(child.exitStatus() == QProcess::NormalExit
+                     ? QStringLiteral("status %1").arg(child.exitCode())
+                     : QStringLiteral("crashed"));
+    return lines;
+}
+
+void TestStartScreen::exitButtonEndsTheProcessWithStatusZero()
+{
+    // Several runs: an exit that races the music's own threads fails now and then, not every time.
+    for (int run = 0; run < 5; ++run) {
+        const QStringList lines = run_exit_child_process();
+        QVERIFY2(!lines.contains(QStringLiteral("returned")), qPrintable(lines.join(", ")));
+        QCOMPARE(lines.last(), QStringLiteral("status 0"));
+        // The player is released before the process ends.
+        QVERIFY2(lines.contains(QStringLiteral("exit with music deleted")), qPrintable(lines.join(", ")));
+    }
+}
+
+void TestStartScreen::exitButtonStopsTheMusicFirst()
+{
+    const QStringList lines = run_exit_child_process();
+    QCOMPARE(lines.last(), QStringLiteral("status 0"));
+    if (lines.contains(QStringLiteral("silent")))
+        QSKIP("the music cannot play in this build (no music compiled in, or no audio output)");
+    const qsizetype stopped = lines.indexOf(QStringLiteral("state stopped"));
+    QVERIFY2(stopped >= 0, qPrintable(lines.join(", ")));
+    QVERIFY2(stopped < lines.indexOf(QStringLiteral("exit with music deleted")), qPrintable(lines.join(", ")));
+}
+
+void TestStartScreen::closingTheStartScreenEndsTheProgramAndFreesTheLevels()
+{
+    // Two levels alive behind the start screen: the hub and level 2, both left through back.
+    testkit::click(window, testkit::find_picture_button(window, start_picture));
+    QPointer<Level_01> hub = testkit::find_top_level<Level_01>();
+    QVERIFY(hub);
+    hub->view_rdbvgkm(1);
+    emit hub->next_level(2);
+    QVERIFY(QTest::qWaitForWindowExposed(hub));
+    testkit::click(hub, hub->button_next);
+    QPointer<Level_02> level = testkit::find_top_level<Level_02>();
+    QVERIFY(level);
+    QVERIFY(QTest::qWaitForWindowExposed(level));
+    testkit::click(level, level->button_back);
+    QVERIFY(QTest::qWaitForWindowExposed(hub));
+    testkit::click(hub, hub->button_back);
+    QVERIFY(window->isVisible());
+    QVERIFY(!hub->isVisible());
+    QVERIFY(!level->isVisible());
+
+    QTimer::singleShot(0, window, &QWidget::close);
+    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(hub);
+    QVERIFY(level);
+
+    delete window;
+    window = nullptr;
+    QVERIFY(hub.isNull());
+    QVERIFY(level.isNull());
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("PT_EXIT_CHILD"))
+        return run_exit_child(argc, argv);
+    QApplication app(argc, argv);
+    TestStartScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startscreen.moc"
