@@ -1,0 +1,29 @@
+#!/bin/sh
+# Installs, on Debian 12, whatever building, running and testing the game needs and is missing.
+# Runs apt-get as root, through sudo when started by another user. Safe to run again.
+set -eu
+
+PACKAGES="
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+    libgif-dev libimagequant-dev libmp3lame-dev libfluidsynth-dev
+    musescore-general-soundfont-small
+"
+
+missing=""
+for package in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing="$missing $package"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=""
+else
+    as_root="sudo"
+fi
+echo "Installing:$missing"
+$as_root apt-get update
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y --no-install-recommends $missing
