@@ -28,7 +28,8 @@ bool writeImage(Job* job, const QImage& image)
     QImageWriter writer(file, ext == QLatin1String("png") ? "png" : "jpeg");
     QImage out;
     if (ext == QLatin1String("png")) {
-        const bool opaque = job->entry.has(QStringLiteral("opaque"));
+        // A tile is as opaque as the picture it was cut from.
+        const bool opaque = job->entry.has(QStringLiteral("opaque")) || !image.hasAlphaChannel();
         out = image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_ARGB32);
         if (job->entry.recipe == QLatin1String("uniform"))
             writer.setCompression(0); // stored plainly; the bundle compresses such files itself
