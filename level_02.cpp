@@ -20,7 +20,8 @@ Level_02::~Level_02()
 
 void Level_02::initial()
 {
-    background_lev02 = levelkit::make_background(this, QStringLiteral(":/resource/lev_02/saray.jpg"));
+    background_lev02 =
+        levelkit::make_background(this, QStringLiteral(":/resource/lev_02/saray.jpg"));
     levelkit::set_game_cursor(this);
     levelkit::make_sound_player(this, sound, output, 1.0f);
     button_back = levelkit::make_back_button(this, WIDTH_SCREEN, HEIGHT_SCREEN);

@@ -30,7 +30,8 @@ void init_level_window(QMainWindow* level);
 // "border-image: url(<picture>);": stretches the picture over the whole widget, whatever its size.
 QString border_image(const QString& picture);
 
-// A label of `window` showing `picture` stretched over it, made the window's central widget and shown.
+// A label of `window` showing `picture` stretched over it, made the window's central widget and
+// shown.
 QLabel* make_background(QMainWindow* window, const QString& picture);
 
 // The game's cursor: the cursor picture at its own size, pointing with its top-left pixel.

@@ -31,8 +31,8 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow()
 {
     // The level screens have no parent: this is the only place that frees those still alive.
-    levelkit::destroy(music, audiooutput, button_exit, button_start, background_logo,
-                      lev_01, lev_02, lev_03, lev_04, lev_05, lev_06, lev_07);
+    levelkit::destroy(music, audiooutput, button_exit, button_start, background_logo, lev_01,
+                      lev_02, lev_03, lev_04, lev_05, lev_06, lev_07);
 }
 
 void MainWindow::screen_size()
@@ -47,7 +47,8 @@ void MainWindow::initial()
 {
     const int W = WIDTH_SCREEN;
     const int H = HEIGHT_SCREEN;
-    background_logo = levelkit::make_background(this, QStringLiteral(":/resource/logo/kelvo-fon.jpg"));
+    background_logo =
+        levelkit::make_background(this, QStringLiteral(":/resource/logo/kelvo-fon.jpg"));
     levelkit::set_game_cursor(this);
     button_start = levelkit::make_picture_button(this, QStringLiteral(":/resource/logo/start.png"),
                                                  QRect(W / 30, H / 20, W / 7, H / 7));

@@ -56,10 +56,8 @@ QImage paintable(QImage image)
     switch (image.format()) {
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
-    case QImage::Format_Indexed8:
-        return image.convertToFormat(QImage::Format_ARGB32);
-    default:
-        return image;
+    case QImage::Format_Indexed8: return image.convertToFormat(QImage::Format_ARGB32);
+    default: return image;
     }
 }
 

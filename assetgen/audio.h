@@ -15,7 +15,11 @@ struct Stereo
     std::vector<float> left;
     std::vector<float> right;
 
-    explicit Stereo(std::size_t frames = 0) : left(frames, 0.0f), right(frames, 0.0f) {}
+    explicit Stereo(std::size_t frames = 0)
+        : left(frames, 0.0f)
+        , right(frames, 0.0f)
+    {
+    }
     std::size_t frames() const { return left.size(); }
 
     // Adds a mono sample at frame i, placed by pan (-1 left .. 1 right) with equal power.
@@ -38,7 +42,10 @@ inline double dbToGain(double db)
 class Random
 {
 public:
-    explicit Random(std::uint64_t seed) : state(seed) {}
+    explicit Random(std::uint64_t seed)
+        : state(seed)
+    {
+    }
     std::uint64_t next()
     {
         std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);

@@ -20,7 +20,8 @@ const int encoderQuality = 2;
 bool writeFile(const QString& fileName, const QByteArray& bytes, QString* error)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(bytes) != bytes.size()) {
         *error = QStringLiteral("cannot write %1").arg(fileName);
         return false;
     }
@@ -92,7 +93,10 @@ bool writeMp3(const QString& fileName, const Stereo& audio, int channels, int ra
     lame_set_bWriteVbrTag(gf, 1);
     lame_set_write_id3tag_automatic(gf, 0);
     if (lame_init_params(gf) < 0) {
-        *error = QStringLiteral("LAME refuses %1 Hz, %2 channels, %3 kbit/s").arg(rate).arg(channels).arg(kbps);
+        *error = QStringLiteral("LAME refuses %1 Hz, %2 channels, %3 kbit/s")
+                     .arg(rate)
+                     .arg(channels)
+                     .arg(kbps);
         return false;
     }
 
@@ -102,7 +106,8 @@ bool writeMp3(const QString& fileName, const Stereo& audio, int channels, int ra
     const float* right = channels == 2 ? audio.right.data() : audio.left.data();
     const int encoded = lame_encode_buffer_ieee_float(gf, audio.left.data(), right, frames, buffer,
                                                       int(mp3.size()));
-    const int flushed = encoded < 0 ? -1 : lame_encode_flush(gf, buffer + encoded, int(mp3.size()) - encoded);
+    const int flushed =
+        encoded < 0 ? -1 : lame_encode_flush(gf, buffer + encoded, int(mp3.size()) - encoded);
     if (encoded < 0 || flushed < 0) {
         *error = QStringLiteral("LAME failed to encode (%1)").arg(std::min(encoded, flushed));
         return false;

@@ -10,9 +10,9 @@
 // One line of resource/catalogue.tsv: a file the game names and how it is made.
 struct CatalogueEntry
 {
-    QString path;   // folder/file under the resource root
-    QString recipe; // picture, silhouette, uniform, animation, tile, sound, icon
-    QSize size;     // pixels; invalid for sounds
+    QString path;                   // folder/file under the resource root
+    QString recipe;                 // picture, silhouette, uniform, animation, tile, sound, icon
+    QSize size;                     // pixels; invalid for sounds
     QMap<QString, QString> options; // key=value fields; bare words map to ""
 
     QString folder() const;

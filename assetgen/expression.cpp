@@ -9,7 +9,11 @@ namespace {
 class Parser
 {
 public:
-    Parser(const QString& text, const Variables& variables) : s(text), vars(variables) {}
+    Parser(const QString& text, const Variables& variables)
+        : s(text)
+        , vars(variables)
+    {
+    }
 
     bool run(double* value, QString* error)
     {

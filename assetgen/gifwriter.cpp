@@ -50,8 +50,8 @@ bool quantise(const std::vector<QByteArray>& frames, QSize size, Palette* palett
     liq_set_speed(attr.get(), 4);
     const std::unique_ptr<liq_histogram, LiqFree> histogram(liq_histogram_create(attr.get()));
     for (const QByteArray& rgba : frames) {
-        liq_image* image = liq_image_create_rgba(attr.get(), rgba.constData(), size.width(),
-                                                 size.height(), 0);
+        liq_image* image =
+            liq_image_create_rgba(attr.get(), rgba.constData(), size.width(), size.height(), 0);
         liq_histogram_add_image(histogram.get(), attr.get(), image);
         liq_image_destroy(image);
     }
@@ -68,7 +68,8 @@ bool quantise(const std::vector<QByteArray>& frames, QSize size, Palette* palett
         palette->colours.push_back(GifColorType{c.r, c.g, c.b});
     }
     liq_result_destroy(result);
-    while (palette->colours.size() < 256 && (palette->colours.size() & (palette->colours.size() - 1)))
+    while (palette->colours.size() < 256
+           && (palette->colours.size() & (palette->colours.size() - 1)))
         palette->colours.push_back(GifColorType{0, 0, 0});
     if (palette->colours.size() < 2)
         palette->colours.resize(2, GifColorType{0, 0, 0});
@@ -179,7 +180,8 @@ bool writeGif(const QString& fileName, const QList<QImage>& frames, const QList<
               && putLoopCount(gif, repeat);
     QHash<quint32, GifByteType> cache;
     for (int i = 0; ok && i < int(rgba.size()); ++i)
-        ok = putFrame(gif, remap(rgba[i], palette, &cache), size, delaysCs.at(i), palette.transparent);
+        ok = putFrame(gif, remap(rgba[i], palette, &cache), size, delaysCs.at(i),
+                      palette.transparent);
     GifFreeMapObject(map);
     if (!ok)
         *error = QStringLiteral("cannot write %1: %2").arg(fileName, GifErrorString(gif->Error));

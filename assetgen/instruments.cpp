@@ -16,7 +16,12 @@ const int midiChannels = 16;
 // a repeated key is struck again rather than cut.
 struct MidiEvent
 {
-    enum Kind { NoteOff, Control, NoteOn };
+    enum Kind
+    {
+        NoteOff,
+        Control,
+        NoteOn
+    };
     std::size_t frame;
     Kind kind;
     int channel;
@@ -45,7 +50,8 @@ void listPartEvents(const ScorePart& part, int channel, const Timing& timing,
     int pan = -1;
     for (const ScoreNote& note : part.notes) {
         const std::size_t on = timing.frameAt(note.beat);
-        const std::size_t off = std::max(on + 1, timing.frameAt(note.beat + note.beats * note.gate * part.gate));
+        const std::size_t off =
+            std::max(on + 1, timing.frameAt(note.beat + note.beats * note.gate * part.gate));
         if (panController(note.pan) != pan) {
             pan = panController(note.pan);
             events->push_back({on, MidiEvent::Control, channel, panControl, pan});
@@ -58,15 +64,9 @@ void listPartEvents(const ScorePart& part, int channel, const Timing& timing,
 void send(fluid_synth_t* synth, const MidiEvent& event)
 {
     switch (event.kind) {
-    case MidiEvent::NoteOff:
-        fluid_synth_noteoff(synth, event.channel, event.key);
-        break;
-    case MidiEvent::Control:
-        fluid_synth_cc(synth, event.channel, event.key, event.value);
-        break;
-    case MidiEvent::NoteOn:
-        fluid_synth_noteon(synth, event.channel, event.key, event.value);
-        break;
+    case MidiEvent::NoteOff: fluid_synth_noteoff(synth, event.channel, event.key); break;
+    case MidiEvent::Control: fluid_synth_cc(synth, event.channel, event.key, event.value); break;
+    case MidiEvent::NoteOn: fluid_synth_noteon(synth, event.channel, event.key, event.value); break;
     }
 }
 
@@ -146,9 +146,12 @@ bool selectInstrument(const Synth& s, int channel, const ScorePart& part, QStrin
     }
     fluid_synth_set_channel_type(s.synth.get(), channel,
                                  part.bank == 128 ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
-    if (fluid_synth_program_select(s.synth.get(), channel, s.font, part.bank, part.program) != FLUID_OK) {
+    if (fluid_synth_program_select(s.synth.get(), channel, s.font, part.bank, part.program)
+        != FLUID_OK) {
         *error = QStringLiteral("part %1: the soundfont has no program %2 in bank %3")
-                     .arg(part.name).arg(part.program).arg(part.bank);
+                     .arg(part.name)
+                     .arg(part.program)
+                     .arg(part.bank);
         return false;
     }
     return true;

@@ -14,9 +14,9 @@
 // score.parts[i] and stays empty for synthesized voices.
 struct Timing
 {
-    double rate = 44100;        // frames per second
+    double rate = 44100; // frames per second
     double secondsPerBeat = 0.5;
-    std::size_t frames = 0;     // frames to render, including any ringing tail
+    std::size_t frames = 0; // frames to render, including any ringing tail
 
     std::size_t frameAt(double beat) const;
 };

@@ -23,9 +23,12 @@ using Recipe = bool (*)(Job*);
 const QMap<QString, Recipe>& recipes()
 {
     static const QMap<QString, Recipe> table = {
-        {QStringLiteral("picture"), makePicture},       {QStringLiteral("silhouette"), makeSilhouette},
-        {QStringLiteral("uniform"), makeUniform},       {QStringLiteral("tile"), makeTile},
-        {QStringLiteral("animation"), makeAnimation},   {QStringLiteral("sound"), makeSound},
+        {QStringLiteral("picture"), makePicture},
+        {QStringLiteral("silhouette"), makeSilhouette},
+        {QStringLiteral("uniform"), makeUniform},
+        {QStringLiteral("tile"), makeTile},
+        {QStringLiteral("animation"), makeAnimation},
+        {QStringLiteral("sound"), makeSound},
         {QStringLiteral("icon"), makeIcon},
     };
     return table;
@@ -42,10 +45,12 @@ bool writeDepfile(const QString& depfile, const Job& job)
     QFile file(depfile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QString text = escapeForDepfile(QDir::cleanPath(QDir::current().absoluteFilePath(job.outFile())))
-                   + QLatin1Char(':');
+    QString text =
+        escapeForDepfile(QDir::cleanPath(QDir::current().absoluteFilePath(job.outFile())))
+        + QLatin1Char(':');
     for (const QString& input : job.inputs)
-        text += QLatin1String(" \\\n  ") + escapeForDepfile(QDir::cleanPath(QDir::current().absoluteFilePath(input)));
+        text += QLatin1String(" \\\n  ")
+                + escapeForDepfile(QDir::cleanPath(QDir::current().absoluteFilePath(input)));
     text += QLatin1Char('\n');
     return file.write(text.toUtf8()) > 0;
 }
@@ -87,7 +92,8 @@ int main(int argc, char** argv)
         return fail(error);
     const Recipe recipe = recipes().value(job.entry.recipe);
     if (!recipe)
-        return fail(QStringLiteral("%1: unknown recipe '%2'").arg(job.entry.path, job.entry.recipe));
+        return fail(
+            QStringLiteral("%1: unknown recipe '%2'").arg(job.entry.path, job.entry.recipe));
     QDir().mkpath(QFileInfo(job.outFile()).absolutePath());
     if (!recipe(&job)) {
         QFile::remove(job.outFile());

@@ -21,7 +21,10 @@ std::size_t frameCount(double seconds, double rate)
 class Delay
 {
 public:
-    explicit Delay(std::size_t frames) : line(std::max<std::size_t>(frames, 1), 0.0) {}
+    explicit Delay(std::size_t frames)
+        : line(std::max<std::size_t>(frames, 1), 0.0)
+    {
+    }
     double oldest() const { return line[at]; }
     void push(double x)
     {
@@ -38,7 +41,11 @@ private:
 class AllPass
 {
 public:
-    AllPass(std::size_t frames, double gain) : delay(frames), gain(gain) {}
+    AllPass(std::size_t frames, double gain)
+        : delay(frames)
+        , gain(gain)
+    {
+    }
     double process(double x)
     {
         const double delayed = delay.oldest();
@@ -73,7 +80,8 @@ private:
 };
 
 Room::Room(double rate, double seconds)
-    : rate(rate), preDelay{Delay(frameCount(0.012, rate)), Delay(frameCount(0.014, rate))}
+    : rate(rate)
+    , preDelay{Delay(frameCount(0.012, rate)), Delay(frameCount(0.014, rate))}
 {
     static const double lineMs[lineCount] = {29.7, 33.1, 37.9, 41.3, 44.9, 49.1, 53.3, 57.7};
     static const double diffuserMs[2][3] = {{4.7, 7.9, 11.3}, {5.3, 8.3, 12.1}};
@@ -214,7 +222,8 @@ bool findTiming(const Score& score, double rate, std::size_t frames, Timing* tim
     const double stretch = frames / rate / written;
     if (std::fabs(stretch - 1) > maxLoopStretch) {
         *error = QStringLiteral("the loop lasts %1 s at its tempo, the sound %2 s")
-                     .arg(written).arg(frames / rate);
+                     .arg(written)
+                     .arg(frames / rate);
         return false;
     }
     timing->secondsPerBeat *= stretch;

@@ -89,7 +89,8 @@ QImage drawSvg(Job* job, const QString& svg, QSize size, double t, int frame, in
 
 bool makePicture(Job* job)
 {
-    const QImage image = drawSvg(job, sourceOf(*job, job->entry.baseName()), job->entry.size, 0, 0, 1);
+    const QImage image =
+        drawSvg(job, sourceOf(*job, job->entry.baseName()), job->entry.size, 0, 0, 1);
     return !image.isNull() && writeImage(job, image);
 }
 
@@ -121,9 +122,10 @@ bool makeUniform(Job* job)
 
 bool makeTile(Job* job)
 {
-    const QString whole = QDir(job->outDir).filePath(job->entry.folder() + '/'
-                                                     + job->entry.value(QStringLiteral("from"))
-                                                     + QStringLiteral(".png"));
+    const QString whole =
+        QDir(job->outDir)
+            .filePath(job->entry.folder() + '/' + job->entry.value(QStringLiteral("from"))
+                      + QStringLiteral(".png"));
     const QImage source(whole);
     const QList<int> at = job->entry.intList(QStringLiteral("at"));
     if (source.isNull() || at.size() != 2) {
@@ -176,8 +178,9 @@ bool makeIcon(Job* job)
     d.setByteOrder(QDataStream::LittleEndian);
     const quint32 maskRow = ((size.width() + 31) / 32) * 4;
     d << quint32(40) << qint32(size.width()) << qint32(size.height() * 2) << quint16(1)
-      << quint16(32) << quint32(0) << quint32(size.width() * size.height() * 4 + maskRow * size.height())
-      << qint32(0) << qint32(0) << quint32(0) << quint32(0);
+      << quint16(32) << quint32(0)
+      << quint32(size.width() * size.height() * 4 + maskRow * size.height()) << qint32(0)
+      << qint32(0) << quint32(0) << quint32(0);
     for (int y = size.height() - 1; y >= 0; --y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < size.width(); ++x)
@@ -191,8 +194,9 @@ bool makeIcon(Job* job)
     QDataStream s(&ico, QIODevice::WriteOnly);
     s.setByteOrder(QDataStream::LittleEndian);
     s << quint16(0) << quint16(1) << quint16(1);
-    s << quint8(size.width() >= 256 ? 0 : size.width()) << quint8(size.height() >= 256 ? 0 : size.height())
-      << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(dib.size()) << quint32(22);
+    s << quint8(size.width() >= 256 ? 0 : size.width())
+      << quint8(size.height() >= 256 ? 0 : size.height()) << quint8(0) << quint8(0) << quint16(1)
+      << quint16(32) << quint32(dib.size()) << quint32(22);
     ico.append(dib);
 
     QFile file(job->outFile());

@@ -21,21 +21,21 @@ struct Instrument
 };
 
 const Instrument instruments[] = {
-    {"celesta", 8, 0},      {"glockenspiel", 9, 0}, {"musicbox", 10, 0},  {"vibraphone", 11, 0},
-    {"marimba", 12, 0},     {"xylophone", 13, 0},   {"dulcimer", 15, 0},  {"accordion", 21, 0},
-    {"harmonica", 22, 0},   {"guitar", 24, 0},      {"bass", 32, 0},      {"violin", 40, 0},
-    {"cello", 42, 0},       {"contrabass", 43, 0},  {"pizzicato", 45, 0}, {"harp", 46, 0},
-    {"timpani", 47, 0},     {"strings", 48, 0},     {"slowstrings", 49, 0}, {"choir", 52, 0},
-    {"oohs", 53, 0},        {"trumpet", 56, 0},     {"tuba", 58, 0},      {"mutedtrumpet", 59, 0},
-    {"horn", 60, 0},        {"oboe", 68, 0},        {"bassoon", 70, 0},   {"clarinet", 71, 0},
-    {"piccolo", 72, 0},     {"flute", 73, 0},       {"recorder", 74, 0},  {"panflute", 75, 0},
-    {"whistle", 78, 0},     {"ocarina", 79, 0},     {"kalimba", 108, 0},  {"woodblock", 115, 0},
+    {"celesta", 8, 0},    {"glockenspiel", 9, 0}, {"musicbox", 10, 0},    {"vibraphone", 11, 0},
+    {"marimba", 12, 0},   {"xylophone", 13, 0},   {"dulcimer", 15, 0},    {"accordion", 21, 0},
+    {"harmonica", 22, 0}, {"guitar", 24, 0},      {"bass", 32, 0},        {"violin", 40, 0},
+    {"cello", 42, 0},     {"contrabass", 43, 0},  {"pizzicato", 45, 0},   {"harp", 46, 0},
+    {"timpani", 47, 0},   {"strings", 48, 0},     {"slowstrings", 49, 0}, {"choir", 52, 0},
+    {"oohs", 53, 0},      {"trumpet", 56, 0},     {"tuba", 58, 0},        {"mutedtrumpet", 59, 0},
+    {"horn", 60, 0},      {"oboe", 68, 0},        {"bassoon", 70, 0},     {"clarinet", 71, 0},
+    {"piccolo", 72, 0},   {"flute", 73, 0},       {"recorder", 74, 0},    {"panflute", 75, 0},
+    {"whistle", 78, 0},   {"ocarina", 79, 0},     {"kalimba", 108, 0},    {"woodblock", 115, 0},
     {"drums", 0, 128},
 };
 
-const QStringList keywords = {QStringLiteral("tempo"), QStringLiteral("meter"),
-                              QStringLiteral("loop"),  QStringLiteral("peak"),
-                              QStringLiteral("room"),  QStringLiteral("fadeout"),
+const QStringList keywords = {QStringLiteral("tempo"),  QStringLiteral("meter"),
+                              QStringLiteral("loop"),   QStringLiteral("peak"),
+                              QStringLiteral("room"),   QStringLiteral("fadeout"),
                               QStringLiteral("phrase"), QStringLiteral("part")};
 
 // Phrases may use phrases; this bounds a phrase that (by mistake) uses itself.
@@ -94,7 +94,10 @@ bool parseBeats(const QString& text, double* beats)
 class Parser
 {
 public:
-    explicit Parser(Score* score) : score(score) {}
+    explicit Parser(Score* score)
+        : score(score)
+    {
+    }
     bool parse(const QString& text);
     QString error;
 
@@ -112,16 +115,16 @@ private:
 
     Score* score;
     QMap<QString, QList<Token>> phrases;
-    QString phraseName;            // the phrase being written, if any
-    ScorePart* part = nullptr;     // the part being written, if any
-    int line = 0;                  // line of the token being read
+    QString phraseName;        // the phrase being written, if any
+    ScorePart* part = nullptr; // the part being written, if any
+    int line = 0;              // line of the token being read
     // What a part's notes carry on from one to the next.
     double position = 0;
     double length = 1;
     int octave = 4;
     int velocity = 90;
     double pan = 0;
-    QMap<int, int> tied;           // key -> index of the note that the next note continues
+    QMap<int, int> tied; // key -> index of the note that the next note continues
 };
 
 bool Parser::fail(int atLine, const QString& reason)
@@ -215,8 +218,9 @@ bool Parser::startPart(const QList<Token>& words)
             return fail(line, QStringLiteral("part %1: bad option '%2'").arg(part->name, word));
     }
     if (part->isInstrument() == !part->voice.isEmpty())
-        return fail(line, QStringLiteral("part %1 needs an instrument, a program or a voice")
-                              .arg(part->name));
+        return fail(
+            line,
+            QStringLiteral("part %1 needs an instrument, a program or a voice").arg(part->name));
     return true;
 }
 
@@ -327,7 +331,8 @@ bool Parser::barLine()
     const double bars = position / score->meter;
     if (std::fabs(bars - std::round(bars)) > 1e-9)
         return fail(line, QStringLiteral("part %1: a bar line %2 beats into a bar of %3")
-                              .arg(part->name).arg(position - std::floor(bars) * score->meter)
+                              .arg(part->name)
+                              .arg(position - std::floor(bars) * score->meter)
                               .arg(score->meter));
     return true;
 }
@@ -344,7 +349,8 @@ bool Parser::pitchKey(const QString& pitch, int transpose, int* key)
     if (i < pitch.size())
         octave = pitch.at(i).digitValue();
     *key = (octave + 1) * 12 + k + transpose;
-    return (*key >= 0 && *key <= 127) || fail(line, QStringLiteral("%1 is out of range").arg(pitch));
+    return (*key >= 0 && *key <= 127)
+           || fail(line, QStringLiteral("%1 is out of range").arg(pitch));
 }
 
 bool Parser::playNotes(const QStringList& pitches, const QString& lengthText, const QString& marks,

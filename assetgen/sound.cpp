@@ -35,7 +35,9 @@ bool readFormat(const CatalogueEntry& entry, SoundFormat* format, QString* error
 {
     format->seconds = entry.doubleValue(QStringLiteral("length"));
     format->rate = entry.intValue(QStringLiteral("rate"));
-    format->channels = entry.has(QStringLiteral("stereo")) ? 2 : entry.has(QStringLiteral("mono")) ? 1 : 0;
+    format->channels = entry.has(QStringLiteral("stereo")) ? 2
+                       : entry.has(QStringLiteral("mono")) ? 1
+                                                           : 0;
     format->mp3 = entry.extension() == QLatin1String("mp3");
     const QString bitrate = entry.value(QStringLiteral("bitrate"));
     format->kbps = bitrate == QLatin1String("vbr") ? 0 : bitrate.toInt();
@@ -82,8 +84,9 @@ bool makeSound(Job* job)
     SoundFormat format;
     if (!readFormat(job->entry, &format, &job->error))
         return false;
-    const QString source = QDir(job->artDir).filePath(job->entry.folder() + QLatin1Char('/')
-                                                      + job->entry.baseName() + QStringLiteral(".score"));
+    const QString source = QDir(job->artDir)
+                               .filePath(job->entry.folder() + QLatin1Char('/')
+                                         + job->entry.baseName() + QStringLiteral(".score"));
     job->inputs.append(source);
     Score score;
     if (!readScore(source, &score, &job->error))
@@ -99,6 +102,7 @@ bool makeSound(Job* job)
     if (format.channels == 1)
         mixToMono(&audio);
     normalise(&audio, format.channels, score.peakDb);
-    return format.mp3 ? writeMp3(job->outFile(), audio, format.channels, format.rate, format.kbps, &job->error)
+    return format.mp3 ? writeMp3(job->outFile(), audio, format.channels, format.rate, format.kbps,
+                                 &job->error)
                       : writeWav(job->outFile(), audio, format.channels, format.rate, &job->error);
 }

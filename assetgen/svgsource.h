@@ -18,7 +18,10 @@
 class SvgSource
 {
 public:
-    explicit SvgSource(const QString& artDir) : root(artDir) {}
+    explicit SvgSource(const QString& artDir)
+        : root(artDir)
+    {
+    }
 
     // Expands art/<relativePath>. Returns an empty array and sets error() on failure.
     QByteArray expand(const QString& relativePath, const Variables& variables);

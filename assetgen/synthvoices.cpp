@@ -74,8 +74,8 @@ struct Mode
 // body under the first mode makes the knock round rather than clicky.
 void knock(const VoiceNote& note, double rate, Stereo* out)
 {
-    static const Mode modes[] = {{0.5, 0.55, 0.030}, {1.0, 1.0, 0.055}, {2.32, 0.28, 0.022},
-                                 {4.12, 0.08, 0.010}};
+    static const Mode modes[] = {
+        {0.5, 0.55, 0.030}, {1.0, 1.0, 0.055}, {2.32, 0.28, 0.022}, {4.12, 0.08, 0.010}};
     Random random(note.seed);
     const double tune = random.between(0.98, 1.02);
     double phase[4] = {0, 0, 0, 0};
@@ -132,11 +132,12 @@ void launch(const VoiceNote& note, double rate, Stereo* out)
         const double t = i / rate;
         const double x = double(i) / n;
         const double climb = 1 - (1 - x) * (1 - x);
-        const double f = note.frequency * std::pow(2.0, 1.5 * climb)
-                         * (1 + 0.004 * std::sin(2 * pi * 5.5 * t));
+        const double f =
+            note.frequency * std::pow(2.0, 1.5 * climb) * (1 + 0.004 * std::sin(2 * pi * 5.5 * t));
         phase += 2 * pi * f / rate;
         breath.tune(f, 6, rate);
-        const double envelope = smoothstep(0, 0.2, x) * (1 - smoothstep(0.7, 1, x)) * (0.6 + 0.4 * x);
+        const double envelope =
+            smoothstep(0, 0.2, x) * (1 - smoothstep(0.7, 1, x)) * (0.6 + 0.4 * x);
         const double s = 0.6 * std::sin(phase) + 0.1 * std::sin(2 * phase)
                          + 0.5 * breath.process(random.noise());
         out->add(start + i, note.level * envelope * s, note.pan * (0.3 + 0.7 * x));
@@ -157,8 +158,9 @@ void pop(const VoiceNote& note, double rate, Stereo* out)
             stage.tune(300 + 1800 * std::exp(-t / 0.05), rate);
         phase += 2 * pi * note.frequency * (0.7 + 0.3 * std::exp(-t / 0.05)) / rate;
         const double attack = 1 - std::exp(-t / 0.002);
-        const double s = 1.6 * std::exp(-t / 0.07) * puff[1].process(puff[0].process(random.noise()))
-                         + 0.8 * std::exp(-t / 0.09) * std::sin(phase);
+        const double s =
+            1.6 * std::exp(-t / 0.07) * puff[1].process(puff[0].process(random.noise()))
+            + 0.8 * std::exp(-t / 0.09) * std::sin(phase);
         out->add(start + i, note.level * attack * s, note.pan);
     }
 }
@@ -175,7 +177,8 @@ void tick(Stereo* out, std::size_t at, double frequency, double level, double pa
     for (std::size_t i = 0; i < n; ++i) {
         const double t = i / rate;
         const double onset = 1 - std::exp(-t / 0.0003);
-        const double s = std::sin(2 * pi * frequency * t) * 0.8 + grit.process(random->noise()) * 0.4;
+        const double s =
+            std::sin(2 * pi * frequency * t) * 0.8 + grit.process(random->noise()) * 0.4;
         out->add(at + i, level * onset * std::exp(-t / decay) * s, pan);
     }
 }
@@ -191,10 +194,11 @@ void crackle(const VoiceNote& note, double rate, Stereo* out)
         t += -std::log(1 - random.uniform()) / perSecond; // the waits of random, independent ticks
         if (t >= note.length)
             break;
-        const double level = note.level * random.between(0.3, 1) * std::pow(1 - t / note.length, 0.7);
+        const double level =
+            note.level * random.between(0.3, 1) * std::pow(1 - t / note.length, 0.7);
         const double pan = clamp(note.pan + random.between(-0.7, 0.7), -1, 1);
-        tick(out, start + frameCount(t, rate), note.frequency * random.between(0.6, 1.6), level, pan,
-             rate, &random);
+        tick(out, start + frameCount(t, rate), note.frequency * random.between(0.6, 1.6), level,
+             pan, rate, &random);
     }
 }
 
@@ -208,7 +212,8 @@ void ping(Stereo* out, std::size_t at, double frequency, double level, double pa
         double s = 0;
         for (const Mode& mode : bar)
             if (mode.ratio * frequency < std::min(12000.0, rate * 0.45)) // no piercing highs
-                s += mode.level * std::exp(-t / mode.decay) * std::sin(2 * pi * mode.ratio * frequency * t);
+                s += mode.level * std::exp(-t / mode.decay)
+                     * std::sin(2 * pi * mode.ratio * frequency * t);
         out->add(at + i, level * (1 - std::exp(-t / 0.0005)) * s, pan);
     }
 }
@@ -269,8 +274,10 @@ double barkSource(double phase, double f0, double rate)
 // from "w" to "ah" and close again.
 void bark(const VoiceNote& note, double rate, Stereo* out)
 {
-    static const Formant formants[] = {{600, 1000, 750, 150, 1.0},    {1400, 1800, 1500, 200, 0.9},
-                                       {2700, 2900, 2600, 300, 0.5},  {3800, 3900, 3700, 400, 0.25}};
+    static const Formant formants[] = {{600, 1000, 750, 150, 1.0},
+                                       {1400, 1800, 1500, 200, 0.9},
+                                       {2700, 2900, 2600, 300, 0.5},
+                                       {3800, 3900, 3700, 400, 0.25}};
     Random random(note.seed);
     const double pitch = note.frequency * random.between(0.94, 1.06);
     const double size = 1.1 * random.between(0.96, 1.05); // a small dog: a short throat
@@ -286,19 +293,20 @@ void bark(const VoiceNote& note, double rate, Stereo* out)
         const double f0 = pitch * barkPitch(x) * (1 + 0.3 * wobble.process(random.noise()));
         phase = std::fmod(phase + 2 * pi * f0 / rate, 4 * pi); // two turns: the wobble runs at f0/2
         const double breath = barkBreath(x);
-        const double source = 0.25 * barkSource(phase, f0, rate) * (1 - 0.5 * breath)
-                              + 1.2 * breath * random.noise();
+        const double source =
+            0.25 * barkSource(phase, f0, rate) * (1 - 0.5 * breath) + 1.2 * breath * random.noise();
         const double open = smoothstep(0, 0.15, x);
         const double close = smoothstep(0.15, 1, x);
         double s = 0;
         for (int f = 0; f < 4; ++f) {
             const Formant& fm = formants[f];
-            const double centre = size * (fm.start + (fm.open - fm.start) * open
-                                          + (fm.end - fm.open) * close);
+            const double centre =
+                size * (fm.start + (fm.open - fm.start) * open + (fm.end - fm.open) * close);
             filters[f].tune(centre, centre / fm.bandwidth, rate);
             s += fm.level * filters[f].process(source);
         }
-        out->add(start + i, note.level * barkLoudness(x, note.length) * soften.process(s), note.pan);
+        out->add(start + i, note.level * barkLoudness(x, note.length) * soften.process(s),
+                 note.pan);
     }
 }
 

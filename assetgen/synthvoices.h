@@ -24,11 +24,11 @@
 
 struct VoiceNote
 {
-    double start = 0;      // seconds from the start of the sound
-    double length = 0.1;   // sounding length in seconds
+    double start = 0;    // seconds from the start of the sound
+    double length = 0.1; // sounding length in seconds
     double frequency = 440;
-    double level = 1;      // 0..1, from the velocity
-    double pan = 0;        // -1..1
+    double level = 1; // 0..1, from the velocity
+    double pan = 0;   // -1..1
     std::uint64_t seed = 0;
 };
 

@@ -32,7 +32,8 @@ struct Mp3Frame
 // Decodes an MPEG-1 Layer III frame header at `at`; length 0 when there is none.
 Mp3Frame frameAt(const QByteArray& b, int at)
 {
-    static const int kbpsTable[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int kbpsTable[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                      112, 128, 160, 192, 224, 256, 320, 0};
     static const int rateTable[4] = {44100, 48000, 32000, 0};
     Mp3Frame f;
     if (at + 4 > b.size())

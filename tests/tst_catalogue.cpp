@@ -3,8 +3,8 @@
 // the build draws the assets from.
 
 #include "audioprobe.h"
-#include "gifprobe.h"
 #include "catalogue.h"
+#include "gifprobe.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -46,7 +46,8 @@ static QString resourcePath(const QString& path)
 void TestCatalogue::initTestCase()
 {
     QString error;
-    QVERIFY2(readCatalogue(qEnvironmentVariable("PT_CATALOGUE"), &entries, &error), qPrintable(error));
+    QVERIFY2(readCatalogue(qEnvironmentVariable("PT_CATALOGUE"), &entries, &error),
+             qPrintable(error));
     QVERIFY(entries.size() > 200);
 }
 
@@ -79,14 +80,16 @@ void TestCatalogue::everyFileIsCompiledInAsListed()
 void TestCatalogue::checkPicture(const CatalogueEntry& e)
 {
     QImageReader reader(resourcePath(e.path));
-    QCOMPARE(QString::fromLatin1(reader.format()),
-             e.extension() == QLatin1String("png") ? QStringLiteral("png") : QStringLiteral("jpeg"));
+    QCOMPARE(QString::fromLatin1(reader.format()), e.extension() == QLatin1String("png")
+                                                       ? QStringLiteral("png")
+                                                       : QStringLiteral("jpeg"));
     const QImage image = reader.read();
     QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
     QCOMPARE(image.size(), e.size);
 
     const CatalogueEntry& drawn = e.recipe == QLatin1String("tile") ? wholeOf(e) : e;
-    const bool opaque = e.extension() != QLatin1String("png") || drawn.has(QStringLiteral("opaque"));
+    const bool opaque =
+        e.extension() != QLatin1String("png") || drawn.has(QStringLiteral("opaque"));
     QCOMPARE(image.hasAlphaChannel(), !opaque);
 
     if (e.recipe == QLatin1String("uniform")) {
@@ -100,7 +103,8 @@ void TestCatalogue::checkPicture(const CatalogueEntry& e)
     if (e.recipe == QLatin1String("tile")) {
         const QList<int> at = e.intList(QStringLiteral("at"));
         const QImage whole = wholePicture(wholeOf(e).path);
-        QVERIFY(image.convertToFormat(whole.format()) == whole.copy(QRect(QPoint(at[0], at[1]), e.size)));
+        QVERIFY(image.convertToFormat(whole.format())
+                == whole.copy(QRect(QPoint(at[0], at[1]), e.size)));
     }
 }
 

@@ -195,7 +195,8 @@ void TestLevels::initialBuildsTheSkeleton()
 
     QVERIFY(level.background());
     QCOMPARE(window->centralWidget(), level.background());
-    QCOMPARE(level.background()->styleSheet(), QStringLiteral("border-image: url(%1);").arg(picture));
+    QCOMPARE(level.background()->styleSheet(),
+             QStringLiteral("border-image: url(%1);").arg(picture));
     QCOMPARE(level.background()->geometry(), window->rect());
 
     // The back button shares its corner with the start screen's start button.
@@ -203,7 +204,8 @@ void TestLevels::initialBuildsTheSkeleton()
     QVERIFY(back);
     QCOMPARE(back->parentWidget(), window);
     QCOMPARE(back->geometry(), QRect(64, 54, 96, 108));
-    QCOMPARE(back->styleSheet(), QStringLiteral("border-image: url(:/resource/lev_01/return.png);"));
+    QCOMPARE(back->styleSheet(),
+             QStringLiteral("border-image: url(:/resource/lev_01/return.png);"));
     QVERIFY(back->text().isEmpty());
     QVERIFY(back->isVisible());
 
@@ -270,7 +272,8 @@ void TestLevels::drawsStayWithinTheirBounds()
         std::set<int> seen;
         for (int draw = 0; draw < 20000; ++draw) {
             const int value = level.rnd(a, b);
-            QVERIFY2(value >= a && value <= b, qPrintable(QStringLiteral("level %1 drew %2").arg(number).arg(value)));
+            QVERIFY2(value >= a && value <= b,
+                     qPrintable(QStringLiteral("level %1 drew %2").arg(number).arg(value)));
             seen.insert(value);
         }
         QCOMPARE(*seen.begin(), a);
@@ -335,7 +338,8 @@ void TestLevels::everyNewLevelResendsTheSizeToTheLiveOnes()
     QSignalSpy widths(&shell, &MainWindow::width_scr);
     QSignalSpy heights(&shell, &MainWindow::height_scr);
 
-    testkit::click(&shell, testkit::find_picture_button(&shell, QStringLiteral(":/resource/logo/start.png")));
+    testkit::click(
+        &shell, testkit::find_picture_button(&shell, QStringLiteral(":/resource/logo/start.png")));
     auto* hub = testkit::find_top_level<Level_01>();
     QVERIFY(hub);
     QCOMPARE(widths.count(), 1);
@@ -368,28 +372,36 @@ void TestLevels::signalsAndSlotsComeInTheirOrder_data()
     QTest::addColumn<const QMetaObject*>("meta");
     QTest::addColumn<QStringList>("methods");
     QTest::newRow("level 1") << &Level_01::staticMetaObject
-                             << QStringList{"signal next_level(int)", "public initial()", "public get_width(int)",
-                                            "public get_height(int)", "public view_rdbvgkm(int)", "public happy_end()",
-                                            "private help_move_end()", "private flight_bird()", "private victory()"};
-    QTest::newRow("level 2") << &Level_02::staticMetaObject
-                             << QStringList{"signal next_level(int)", "public initial()", "public get_width(int)",
-                                            "public get_height(int)", "public back_level()", "public help()"};
-    QTest::newRow("level 3") << &Level_03::staticMetaObject
-                             << QStringList{"signal next_level(int)", "public initial()", "public get_width(int)",
-                                            "public get_height(int)", "public back_level()", "private show_kolobok()",
-                                            "private animate()", "private victory()", "private help()"};
-    QTest::newRow("level 4") << &Level_04::staticMetaObject
-                             << QStringList{"signal next_level(int)", "public get_width(int)", "public get_height(int)",
-                                            "public back_level()", "private help()"};
-    QTest::newRow("level 5") << &Level_05::staticMetaObject
-                             << QStringList{"signal next_level(int)", "public get_width(int)", "public get_height(int)",
-                                            "private victory()", "private help()"};
-    QTest::newRow("level 6") << &Level_06::staticMetaObject
-                             << QStringList{"signal next_level(int)", "public get_width(int)", "public get_height(int)",
-                                            "private help()", "private checking_for_math()", "private victory()"};
-    QTest::newRow("level 7") << &Level_07::staticMetaObject
-                             << QStringList{"signal next_level(int)", "public get_width(int)", "public get_height(int)",
+                             << QStringList{"signal next_level(int)",   "public initial()",
+                                            "public get_width(int)",    "public get_height(int)",
+                                            "public view_rdbvgkm(int)", "public happy_end()",
+                                            "private help_move_end()",  "private flight_bird()",
                                             "private victory()"};
+    QTest::newRow("level 2") << &Level_02::staticMetaObject
+                             << QStringList{"signal next_level(int)", "public initial()",
+                                            "public get_width(int)",  "public get_height(int)",
+                                            "public back_level()",    "public help()"};
+    QTest::newRow("level 3") << &Level_03::staticMetaObject
+                             << QStringList{"signal next_level(int)", "public initial()",
+                                            "public get_width(int)",  "public get_height(int)",
+                                            "public back_level()",    "private show_kolobok()",
+                                            "private animate()",      "private victory()",
+                                            "private help()"};
+    QTest::newRow("level 4") << &Level_04::staticMetaObject
+                             << QStringList{"signal next_level(int)", "public get_width(int)",
+                                            "public get_height(int)", "public back_level()",
+                                            "private help()"};
+    QTest::newRow("level 5") << &Level_05::staticMetaObject
+                             << QStringList{"signal next_level(int)", "public get_width(int)",
+                                            "public get_height(int)", "private victory()",
+                                            "private help()"};
+    QTest::newRow("level 6") << &Level_06::staticMetaObject
+                             << QStringList{"signal next_level(int)",      "public get_width(int)",
+                                            "public get_height(int)",      "private help()",
+                                            "private checking_for_math()", "private victory()"};
+    QTest::newRow("level 7") << &Level_07::staticMetaObject
+                             << QStringList{"signal next_level(int)", "public get_width(int)",
+                                            "public get_height(int)", "private victory()"};
 }
 
 // The shell and the levels meet through these; their order is part of the levels' interface.

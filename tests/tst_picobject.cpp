@@ -67,7 +67,8 @@ QColor colour_at(const QPixmap& picture, double fx, double fy)
 bool close_to(const QColor& a, const QColor& b, int tolerance = 2)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+           && std::abs(a.blue() - b.blue()) <= tolerance
+           && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
 
 QColor with_alpha(QColor colour, int alpha)
@@ -80,6 +81,7 @@ QColor with_alpha(QColor colour, int alpha)
 // is coded as CLEAR, index, CLEAR, index, ... END in 3-bit codes, so the code table never grows.
 QByteArray two_frame_gif()
 {
+    // clang-format off
     static const unsigned char bytes[] = {
         'G', 'I', 'F', '8', '9', 'a',
         0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00,             // 2 x 2, global table of 2 colours
@@ -94,6 +96,7 @@ QByteArray two_frame_gif()
         0x02, 0x04, 0x0C, 0xC3, 0x30, 0x05, 0x00,             // four pixels of index 1
         0x3B,
     };
+    // clang-format on
     return QByteArray(reinterpret_cast<const char*>(bytes), int(sizeof bytes));
 }
 
@@ -224,10 +227,14 @@ void TestPicObject::fitting_keeps_aspect_ratio_data()
     QTest::addColumn<QSize>("sprite");
     QTest::addColumn<QSize>("fitted");
 
-    QTest::newRow("tall picture, square sprite") << "tall.png" << false << QSize(100, 100) << QSize(50, 100);
-    QTest::newRow("tall picture, made at size") << "tall.png" << true << QSize(100, 100) << QSize(50, 100);
-    QTest::newRow("tall picture, enlarged") << "tall.png" << false << QSize(300, 300) << QSize(150, 300);
-    QTest::newRow("wide picture, narrow sprite") << "wide.png" << false << QSize(10, 50) << QSize(10, 5);
+    QTest::newRow("tall picture, square sprite")
+        << "tall.png" << false << QSize(100, 100) << QSize(50, 100);
+    QTest::newRow("tall picture, made at size")
+        << "tall.png" << true << QSize(100, 100) << QSize(50, 100);
+    QTest::newRow("tall picture, enlarged")
+        << "tall.png" << false << QSize(300, 300) << QSize(150, 300);
+    QTest::newRow("wide picture, narrow sprite")
+        << "wide.png" << false << QSize(10, 50) << QSize(10, 5);
     QTest::newRow("missing picture") << "missing.png" << false << QSize(70, 30) << QSize(0, 0);
 }
 
@@ -241,7 +248,8 @@ void TestPicObject::fitting_keeps_aspect_ratio()
     QWidget level;
     std::unique_ptr<PicObject> owner;
     if (sized_constructor) {
-        owner = std::make_unique<PicObject>(dir.filePath(picture), sprite.width(), sprite.height(), &level);
+        owner = std::make_unique<PicObject>(dir.filePath(picture), sprite.width(), sprite.height(),
+                                            &level);
     } else {
         owner = std::make_unique<PicObject>(dir.filePath(picture), &level);
         owner->resize_object(sprite.width(), sprite.height());
@@ -283,7 +291,8 @@ void TestPicObject::gif_test_is_lower_case_data()
         QTest::addRow("gif, %s", made_by) << "anim.gif" << made_by << true;
         QTest::addRow("GIF, %s", made_by) << "anim.GIF" << made_by << false;
     }
-    QTest::newRow("png, path") << "tall.png" << "path" << false;
+    QTest::newRow("png, path") << "tall.png"
+                               << "path" << false;
 }
 
 void TestPicObject::gif_test_is_lower_case()
@@ -422,8 +431,8 @@ void TestPicObject::rotation_starts_from_source_data()
 {
     QTest::addColumn<int>("angle");
     QTest::addColumn<QSize>("turned");
-    QTest::addColumn<QColor>("first");   // top of an upright result, left of a lying one
-    QTest::addColumn<QColor>("second");  // bottom, or right
+    QTest::addColumn<QColor>("first");  // top of an upright result, left of a lying one
+    QTest::addColumn<QColor>("second"); // bottom, or right
 
     QTest::newRow("0") << 0 << QSize(80, 40) << red << blue;
     QTest::newRow("90 clockwise") << 90 << QSize(40, 80) << red << blue;
@@ -482,35 +491,43 @@ void TestPicObject::glide_positions_tick_by_tick_data()
     QTest::addColumn<QList<int>>("args");
     QTest::addColumn<QList<QPoint>>("positions"); // after ticks 1, 2, ... (may stop early)
     QTest::addColumn<QPoint>("rest");
-    QTest::addColumn<int>("ticks");               // move_end() on this tick
+    QTest::addColumn<int>("ticks"); // move_end() on this tick
     QTest::addColumn<int>("moves");
 
     using P = QList<QPoint>;
     QTest::newRow("x right, default step, overshoots")
-        << "x" << QList<int>{0, 25, 100, 40} << P{{10, 100}, {20, 100}, {30, 100}} << QPoint(30, 100) << 3 << 3;
+        << "x" << QList<int>{0, 25, 100, 40} << P{{10, 100}, {20, 100}, {30, 100}}
+        << QPoint(30, 100) << 3 << 3;
     QTest::newRow("x left, step 50")
-        << "x" << QList<int>{200, 0, 50, 40, 50} << P{{150, 50}, {100, 50}, {50, 50}, {0, 50}} << QPoint(0, 50) << 4 << 4;
+        << "x" << QList<int>{200, 0, 50, 40, 50} << P{{150, 50}, {100, 50}, {50, 50}, {0, 50}}
+        << QPoint(0, 50) << 4 << 4;
     QTest::newRow("x already there: one step left")
         << "x" << QList<int>{100, 100, 0, 40} << P{{90, 0}} << QPoint(90, 0) << 1 << 1;
     QTest::newRow("y down, default step, overshoots")
-        << "y" << QList<int>{30, 0, 25, 40} << P{{30, 10}, {30, 20}, {30, 30}} << QPoint(30, 30) << 3 << 3;
-    QTest::newRow("y up, step 7")
-        << "y" << QList<int>{5, 40, 20, 40, 7} << P{{5, 33}, {5, 26}, {5, 19}} << QPoint(5, 19) << 3 << 3;
+        << "y" << QList<int>{30, 0, 25, 40} << P{{30, 10}, {30, 20}, {30, 30}} << QPoint(30, 30)
+        << 3 << 3;
+    QTest::newRow("y up, step 7") << "y" << QList<int>{5, 40, 20, 40, 7}
+                                  << P{{5, 33}, {5, 26}, {5, 19}} << QPoint(5, 19) << 3 << 3;
     QTest::newRow("line right, step 10, stops short")
-        << "xy" << QList<int>{0, 30, 0, 60, 5, 10} << P{{0, 0}, {10, 20}, {20, 40}} << QPoint(20, 40) << 3 << 3;
+        << "xy" << QList<int>{0, 30, 0, 60, 5, 10} << P{{0, 0}, {10, 20}, {20, 40}}
+        << QPoint(20, 40) << 3 << 3;
     QTest::newRow("line left, default step, y truncated")
-        << "xy" << QList<int>{100, 40, 0, 30, 1} << P{{100, 0}, {99, 0}, {98, 1}} << QPoint(41, 29) << 60 << 60;
+        << "xy" << QList<int>{100, 40, 0, 30, 1} << P{{100, 0}, {99, 0}, {98, 1}} << QPoint(41, 29)
+        << 60 << 60;
     // Single precision: the intercept comes out as exactly 1 (in double it is just below 1 and
     // the first y would truncate to 0).
     QTest::newRow("steep line right, single precision")
-        << "xy" << QList<int>{0, 7, 1, 30, 5} << P{{0, 1}, {1, 5}, {2, 9}, {3, 13}, {4, 17}, {5, 21}, {6, 25}}
-        << QPoint(6, 25) << 7 << 7;
+        << "xy" << QList<int>{0, 7, 1, 30, 5}
+        << P{{0, 1}, {1, 5}, {2, 9}, {3, 13}, {4, 17}, {5, 21}, {6, 25}} << QPoint(6, 25) << 7 << 7;
     QTest::newRow("line straight down, step 10, lands on target")
-        << "xy" << QList<int>{20, 20, 0, 25, 5, 10} << P{{20, 10}, {20, 20}, {20, 25}} << QPoint(20, 25) << 3 << 3;
+        << "xy" << QList<int>{20, 20, 0, 25, 5, 10} << P{{20, 10}, {20, 20}, {20, 25}}
+        << QPoint(20, 25) << 3 << 3;
     QTest::newRow("line straight up, step 15")
-        << "xy" << QList<int>{20, 20, 50, 10, 5, 15} << P{{20, 35}, {20, 20}, {20, 10}} << QPoint(20, 10) << 3 << 3;
+        << "xy" << QList<int>{20, 20, 50, 10, 5, 15} << P{{20, 35}, {20, 20}, {20, 10}}
+        << QPoint(20, 10) << 3 << 3;
     QTest::newRow("line straight up, default step")
-        << "xy" << QList<int>{3, 3, 0, -3, 5} << P{{3, -1}, {3, -2}, {3, -3}} << QPoint(3, -3) << 3 << 3;
+        << "xy" << QList<int>{3, 3, 0, -3, 5} << P{{3, -1}, {3, -2}, {3, -3}} << QPoint(3, -3) << 3
+        << 3;
     QTest::newRow("line to its own start point")
         << "xy" << QList<int>{50, 50, 80, 80, 5, 10} << P{} << QPoint(500, 500) << 1 << 0;
 }
@@ -537,7 +554,8 @@ void TestPicObject::glide_positions_tick_by_tick()
     QCOMPARE(timer->interval(), speed_of(kind, args));
 
     for (int t = 1; t <= ticks; ++t) {
-        QVERIFY2(timer->isActive(), qPrintable(QStringLiteral("timer stopped before tick %1").arg(t)));
+        QVERIFY2(timer->isActive(),
+                 qPrintable(QStringLiteral("timer stopped before tick %1").arg(t)));
         tick(timer);
         if (t <= positions.size())
             QCOMPARE(sprite.pos(), positions[t - 1]);
@@ -564,14 +582,15 @@ void TestPicObject::glide_cleans_up_before_the_level_reacts_data()
     QTest::addColumn<QList<QPoint>>("next_positions");
 
     using P = QList<QPoint>;
-    QTest::newRow("x, then x again")
-        << "x" << QList<int>{0, 20, 0, 40} << 2 << "x" << QList<int>{20, 40, 5, 30} << P{{30, 5}, {40, 5}};
-    QTest::newRow("x, then y")
-        << "x" << QList<int>{0, 20, 0, 40} << 2 << "y" << QList<int>{20, 0, 20, 30} << P{{20, 10}, {20, 20}};
-    QTest::newRow("line, then line back")
-        << "xy" << QList<int>{0, 20, 0, 20, 5, 10} << 2 << "xy" << QList<int>{10, 0, 10, 0, 5, 5} << P{{10, 10}, {5, 5}};
+    QTest::newRow("x, then x again") << "x" << QList<int>{0, 20, 0, 40} << 2 << "x"
+                                     << QList<int>{20, 40, 5, 30} << P{{30, 5}, {40, 5}};
+    QTest::newRow("x, then y") << "x" << QList<int>{0, 20, 0, 40} << 2 << "y"
+                               << QList<int>{20, 0, 20, 30} << P{{20, 10}, {20, 20}};
+    QTest::newRow("line, then line back") << "xy" << QList<int>{0, 20, 0, 20, 5, 10} << 2 << "xy"
+                                          << QList<int>{10, 0, 10, 0, 5, 5} << P{{10, 10}, {5, 5}};
     QTest::newRow("straight-down line, then x")
-        << "xy" << QList<int>{0, 0, 0, 20, 5, 10} << 2 << "x" << QList<int>{0, 20, 20, 30} << P{{10, 20}, {20, 20}};
+        << "xy" << QList<int>{0, 0, 0, 20, 5, 10} << 2 << "x" << QList<int>{0, 20, 20, 30}
+        << P{{10, 20}, {20, 20}};
 }
 
 void TestPicObject::glide_cleans_up_before_the_level_reacts()
@@ -764,7 +783,7 @@ void TestPicObject::press_is_clicked_moves_and_releases_reach_parent()
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(level.press_senders, QList<QObject*>{&sprite});
     QCOMPARE(level.press_positions, QList<QPoint>{QPoint(5, 6)}); // sprite coordinates
-    QVERIFY(level.seen.isEmpty()); // the press stops at the sprite
+    QVERIFY(level.seen.isEmpty());                                // the press stops at the sprite
 
     // Dragging the picture: the level window follows it in its own coordinates.
     send_mouse(&sprite, QEvent::MouseMove, QPoint(7, 8), Qt::NoButton, Qt::LeftButton);

@@ -59,10 +59,12 @@ int run_exit_child(int argc, char** argv)
     // Music that can play at all is playing as soon as it is started.
     const bool playing = QTest::qWaitFor(
         [] { return watched_music->playbackState() == QMediaPlayer::PlayingState; }, 1500);
-    QObject::connect(watched_music, &QMediaPlayer::playbackStateChanged, [](QMediaPlayer::PlaybackState state) {
-        report(state == QMediaPlayer::StoppedState ? "state stopped" : "state other");
-    });
-    std::atexit([] { report(watched_music ? "exit with music alive" : "exit with music deleted"); });
+    QObject::connect(
+        watched_music, &QMediaPlayer::playbackStateChanged, [](QMediaPlayer::PlaybackState state) {
+            report(state == QMediaPlayer::StoppedState ? "state stopped" : "state other");
+        });
+    std::atexit(
+        [] { report(watched_music ? "exit with music alive" : "exit with music deleted"); });
     report(playing ? "playing" : "silent");
     testkit::click(window, testkit::find_picture_button(window, exit_picture));
     report("returned");
@@ -120,10 +122,13 @@ void TestStartScreen::buttonsSitAtTheirPlaces_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("1920x1080 start") << QSize(1920, 1080) << start_picture << QRect(64, 54, 274, 154);
-    QTest::newRow("1920x1080 exit") << QSize(1920, 1080) << exit_picture << QRect(1680, 864, 192, 154);
+    QTest::newRow("1920x1080 start")
+        << QSize(1920, 1080) << start_picture << QRect(64, 54, 274, 154);
+    QTest::newRow("1920x1080 exit")
+        << QSize(1920, 1080) << exit_picture << QRect(1680, 864, 192, 154);
     QTest::newRow("1366x768 start") << QSize(1366, 768) << start_picture << QRect(45, 38, 195, 109);
-    QTest::newRow("1366x768 exit") << QSize(1366, 768) << exit_picture << QRect(1196, 615, 136, 109);
+    QTest::newRow("1366x768 exit")
+        << QSize(1366, 768) << exit_picture << QRect(1196, 615, 136, 109);
 }
 
 void TestStartScreen::buttonsSitAtTheirPlaces()
@@ -148,7 +153,8 @@ void TestStartScreen::backgroundAndTitle()
     QCOMPARE(window->geometry(), QGuiApplication::primaryScreen()->geometry());
     auto* background = qobject_cast<QLabel*>(window->centralWidget());
     QVERIFY(background);
-    QCOMPARE(background->styleSheet(), QStringLiteral("border-image: url(:/resource/logo/kelvo-fon.jpg);"));
+    QCOMPARE(background->styleSheet(),
+             QStringLiteral("border-image: url(:/resource/logo/kelvo-fon.jpg);"));
     QCOMPARE(background->geometry(), window->rect());
 }
 
@@ -186,7 +192,8 @@ QStringList TestStartScreen::run_exit_child_process()
         child.waitForFinished();
         return {QStringLiteral("hung")};
     }
-    QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QStringList lines =
+        QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     lines.append(child.exitStatus() == QProcess::NormalExit
                      ? QStringLiteral("status %1").arg(child.exitCode())
                      : QStringLiteral("crashed"));
@@ -201,7 +208,8 @@ void TestStartScreen::exitButtonEndsTheProcessWithStatusZero()
         QVERIFY2(!lines.contains(QStringLiteral("returned")), qPrintable(lines.join(", ")));
         QCOMPARE(lines.last(), QStringLiteral("status 0"));
         // The player is released before the process ends.
-        QVERIFY2(lines.contains(QStringLiteral("exit with music deleted")), qPrintable(lines.join(", ")));
+        QVERIFY2(lines.contains(QStringLiteral("exit with music deleted")),
+                 qPrintable(lines.join(", ")));
     }
 }
 
@@ -213,7 +221,8 @@ void TestStartScreen::exitButtonStopsTheMusicFirst()
         QSKIP("the music cannot play in this build (no music compiled in, or no audio output)");
     const qsizetype stopped = lines.indexOf(QStringLiteral("state stopped"));
     QVERIFY2(stopped >= 0, qPrintable(lines.join(", ")));
-    QVERIFY2(stopped < lines.indexOf(QStringLiteral("exit with music deleted")), qPrintable(lines.join(", ")));
+    QVERIFY2(stopped < lines.indexOf(QStringLiteral("exit with music deleted")),
+             qPrintable(lines.join(", ")));
 }
 
 void TestStartScreen::closingTheStartScreenEndsTheProgramAndFreesTheLevels()

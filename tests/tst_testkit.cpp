@@ -69,8 +69,9 @@ void TestTestkit::cleanup()
 void TestTestkit::dragFromAChildStaysWithTheChild()
 {
     testkit::drag(window, child, QPoint(500, 400), 4);
-    const QList<QEvent::Type> expected = {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseMove,
-                                          QEvent::MouseMove, QEvent::MouseMove, QEvent::MouseButtonRelease};
+    const QList<QEvent::Type> expected = {QEvent::MouseButtonPress, QEvent::MouseMove,
+                                          QEvent::MouseMove,        QEvent::MouseMove,
+                                          QEvent::MouseMove,        QEvent::MouseButtonRelease};
     QCOMPARE(child->types, expected);
     QCOMPARE(child->positions.first(), QPoint(124, 119) - child->pos());
     QCOMPARE(child->positions.last(), QPoint(500, 400) - child->pos());
@@ -80,9 +81,11 @@ void TestTestkit::dragFromAChildStaysWithTheChild()
 void TestTestkit::clickGoesToTheWidgetUnderThePointer()
 {
     testkit::click(window, child);
-    QCOMPARE(child->types, (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
+    QCOMPARE(child->types,
+             (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
     testkit::click(window, QPoint(300, 300), Qt::RightButton);
-    QCOMPARE(window->types, (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
+    QCOMPARE(window->types,
+             (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
     QCOMPARE(window->positions.first(), QPoint(300, 300));
 }
 
@@ -90,7 +93,8 @@ void TestTestkit::findsButtonsByTheirPicture()
 {
     auto* button = new QPushButton(window);
     button->setStyleSheet(QStringLiteral("border-image: url(:/resource/lev_01/next.png);"));
-    QCOMPARE(testkit::find_picture_button(window, QStringLiteral(":/resource/lev_01/next.png")), button);
+    QCOMPARE(testkit::find_picture_button(window, QStringLiteral(":/resource/lev_01/next.png")),
+             button);
     QVERIFY(!testkit::find_picture_button(window, QStringLiteral(":/resource/lev_01/return.png")));
 }
 

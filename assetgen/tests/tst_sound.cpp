@@ -14,7 +14,11 @@ QString describeNotes(const ScorePart& part)
 {
     QStringList words;
     for (const ScoreNote& note : part.notes)
-        words << QStringLiteral("%1/%2/%3/%4").arg(note.beat).arg(note.beats).arg(note.key).arg(note.velocity);
+        words << QStringLiteral("%1/%2/%3/%4")
+                     .arg(note.beat)
+                     .arg(note.beats)
+                     .arg(note.key)
+                     .arg(note.velocity);
     return words.join(QLatin1Char(' '));
 }
 
@@ -49,7 +53,8 @@ void TestSound::notes_data()
     QTest::newRow("lengths carry on") << "part p voice=knock\n c4:1/2 d4 e4:2 f4"
                                       << "0/0.5/60/90 0.5/0.5/62/90 1/2/64/90 3/2/65/90";
     QTest::newRow("octaves carry on, sharps and flats")
-        << "part p voice=knock\n c5 d f# bb4 eb" << "0/1/72/90 1/1/74/90 2/1/78/90 3/1/70/90 4/1/63/90";
+        << "part p voice=knock\n c5 d f# bb4 eb"
+        << "0/1/72/90 1/1/74/90 2/1/78/90 3/1/70/90 4/1/63/90";
     QTest::newRow("chord, then rest") << "part p voice=knock\n [c4 e4 g4]:2 r:1 c4"
                                       << "0/2/60/90 0/2/64/90 0/2/67/90 3/1/60/90";
     QTest::newRow("a tie holds instead of striking again")
@@ -61,7 +66,8 @@ void TestSound::notes_data()
         << "phrase x\n c4:1 e4\npart p voice=knock\n @x @x+7 @x-12"
         << "0/1/60/90 1/1/64/90 2/1/67/90 3/1/71/90 4/1/48/90 5/1/52/90";
     QTest::newRow("bar lines may close several bars of rest")
-        << "meter 3\npart p voice=knock\n | r:6 | c4:3 | # a comment\n" << "6/3/60/90";
+        << "meter 3\npart p voice=knock\n | r:6 | c4:3 | # a comment\n"
+        << "6/3/60/90";
 }
 
 void TestSound::notes()
@@ -81,13 +87,20 @@ void TestSound::errors_data()
 
     QTest::newRow("bar line inside a bar") << "meter 4\npart p voice=knock\n c4:3 | c4:1 |"
                                            << "line 3: part p: a bar line 3 beats into a bar of 4";
-    QTest::newRow("unknown phrase") << "part p voice=knock\n c4 @tune" << "line 2: no phrase tune";
-    QTest::newRow("unknown instrument") << "part p instrument=kazoo" << "line 1: part p: bad option";
-    QTest::newRow("unknown voice") << "part p voice=kazoo" << "line 1: part p: bad option";
-    QTest::newRow("part that makes no sound") << "part p gain=-3" << "line 1: part p needs";
-    QTest::newRow("unreadable word") << "part p voice=knock\n\n c4 c4:x" << "line 3: cannot read 'c4:x'";
-    QTest::newRow("notes outside a part") << "tempo 90\n c4" << "line 2: notes outside a part";
-    QTest::newRow("velocity out of range") << "part p voice=knock\n v200 c4" << "line 2: velocity";
+    QTest::newRow("unknown phrase") << "part p voice=knock\n c4 @tune"
+                                    << "line 2: no phrase tune";
+    QTest::newRow("unknown instrument") << "part p instrument=kazoo"
+                                        << "line 1: part p: bad option";
+    QTest::newRow("unknown voice") << "part p voice=kazoo"
+                                   << "line 1: part p: bad option";
+    QTest::newRow("part that makes no sound") << "part p gain=-3"
+                                              << "line 1: part p needs";
+    QTest::newRow("unreadable word") << "part p voice=knock\n\n c4 c4:x"
+                                     << "line 3: cannot read 'c4:x'";
+    QTest::newRow("notes outside a part") << "tempo 90\n c4"
+                                          << "line 2: notes outside a part";
+    QTest::newRow("velocity out of range") << "part p voice=knock\n v200 c4"
+                                           << "line 2: velocity";
     QTest::newRow("phrase that plays itself") << "phrase x\n c4 @x\npart p voice=knock\n @x"
                                               << "line 2: phrases nest too deep";
 }
@@ -119,9 +132,11 @@ void TestSound::loopLaysItsTailOverItsStart()
     const double rate = 8000;
     Score score;
     QString error;
-    QVERIFY2(parseScore(QStringLiteral("tempo 60\n%1\npart p voice=knock reverb=0\n r:15/16 c5:1/16").arg(loop),
-                        &score, &error),
-             qPrintable(error));
+    QVERIFY2(
+        parseScore(
+            QStringLiteral("tempo 60\n%1\npart p voice=knock reverb=0\n r:15/16 c5:1/16").arg(loop),
+            &score, &error),
+        qPrintable(error));
     Stereo mix;
     QVERIFY2(mixScore(score, rate, std::size_t(rate), QString(), &mix, &error), qPrintable(error));
     QCOMPARE(mix.frames(), std::size_t(rate));
