@@ -274,21 +274,21 @@ void PicObject::stop_move()
 
 void PicObject::move_to_x_temp()
 {
-    const bool forward = TEMP_X < TEMP_X1;
-    TEMP_X += forward ? TEMP_P : -TEMP_P;
-    move(TEMP_X, TEMP_Y);
-    emit changing_xy();
-    if (reached(TEMP_X, TEMP_X1, forward))
-        emit move_end(); // last action: a level may delete this sprite in its reaction
+    step_straight(TEMP_X, TEMP_X1);
 }
 
 void PicObject::move_to_y_temp()
 {
-    const bool forward = TEMP_Y < TEMP_Y1;
-    TEMP_Y += forward ? TEMP_P : -TEMP_P;
+    step_straight(TEMP_Y, TEMP_Y1);
+}
+
+void PicObject::step_straight(int& value, int target)
+{
+    const bool forward = value < target;
+    value += forward ? TEMP_P : -TEMP_P;
     move(TEMP_X, TEMP_Y);
     emit changing_xy();
-    if (reached(TEMP_Y, TEMP_Y1, forward))
+    if (reached(value, target, forward))
         emit move_end(); // last action: a level may delete this sprite in its reaction
 }
 

@@ -63,6 +63,7 @@ private:
     void move_to_x_temp();
     void move_to_y_temp();
     void move_to_xy_temp();
+    void step_straight(int& value, int target);
 
     QString path_to_image;
     int TEMP_X = 0;
