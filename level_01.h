@@ -1,13 +1,17 @@
 #ifndef LEVEL_01_H
 #define LEVEL_01_H
 
+#include <QList>
 #include <QMainWindow>
+#include <QPoint>
 
+class PicObject;
 class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
 class QMouseEvent;
 class QPushButton;
+class QTimer;
 
 // The hub: the child sorts fruit and vegetables onto their grey silhouettes, and after every later
 // level the next figure of the tale joins the chain that pulls at the giant vegetable. After the
@@ -16,6 +20,7 @@ class Level_01 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
+    friend class TestHub;
 
 public:
     explicit Level_01(QWidget* parent = nullptr);
@@ -42,18 +47,63 @@ private slots:
     void victory();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* pe) override;
+    void mouseMoveEvent(QMouseEvent* pe) override;
+    void mouseReleaseEvent(QMouseEvent* pe) override;
 
 private:
     int rnd(int a, int b);
+    void mix_vegetables();
+    void animation_level();
+
+    void make_credits();
+    void make_end_screen();
+    void make_vegetables();
+    void make_silhouettes();
+    void place_silhouettes();
+    void stack_pile();
+    PicObject* due_vegetable() const;
+    PicObject* due_silhouette() const;
+    QPoint home_of(const PicObject* picture) const;
+    void place(PicObject* picture, const PicObject* silhouette);
+    void send_home(PicObject* picture);
+    void land_home(PicObject* picture);
+    void fly_off(PicObject* picture);
+    PicObject*& figure(int number);
+    void start_ending();
+    void show_end_screen();
 
     int WIDTH_SCREEN = 0;
     int HEIGHT_SCREEN = 0;
+    int CURRENT_OBJECT = 0;             // position in value_i of the picture that is due
+    bool CURRENT_OBJECT_ACTIVE = false; // a drag is in progress
+    int x1[9] = {};                     // top-left corner of silhouette k
+    int y1[9] = {};
+    QList<int> value_i;              // the placing order, a permutation of 0..8
+    QList<QList<int>> coordinates_g; // the nine slots of the silhouettes, each (x, y)
+    bool LEVEL_FLAG = false;         // initial() has run
+    bool LEVEL_END = false;          // the task is over: releases are ignored
     QLabel* background_lev01 = nullptr;
+    PicObject* vegetable[9] = {};
+    PicObject* vegetable_gray[9] = {};
+    PicObject* warehouse = nullptr; // the bubble that holds the pile
+    PicObject* bird = nullptr;
+    PicObject* help = nullptr;  // the pointing hand; null once it is gone
+    PicObject* kelvo = nullptr; // the chain of the tale, each null until shown
+    PicObject* dedka = nullptr;
+    PicObject* babka = nullptr;
+    PicObject* vnuchka = nullptr;
+    PicObject* zuchka = nullptr;
+    PicObject* cat = nullptr;
+    PicObject* mouse = nullptr;
+    QTimer* timer_bird = nullptr; // polls for the bird's next flight
     QMediaPlayer* sound = nullptr;
     QAudioOutput* output = nullptr;
+    PicObject* end_game = nullptr; // the end screen
+    PicObject* the_end = nullptr;
+    QTimer* timer_end = nullptr; // the clock of the happy end, made when it starts
+    QLabel* about = nullptr;     // the credits of the end screen
+    QLabel* about_1 = nullptr;
 };
 
 #endif // LEVEL_01_H

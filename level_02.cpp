@@ -15,6 +15,7 @@ Level_02::Level_02(QWidget* parent)
 
 Level_02::~Level_02()
 {
+    levelkit::release_stream(sound);
     levelkit::destroy(background_lev02, sound, output, button_back);
 }
 

@@ -13,6 +13,7 @@ Level_03::Level_03(QWidget* parent)
 
 Level_03::~Level_03()
 {
+    levelkit::release_stream(sound);
     levelkit::destroy(background, sound, output, button_back);
 }
 

@@ -15,6 +15,7 @@ Level_04::Level_04(QWidget* parent)
 
 Level_04::~Level_04()
 {
+    levelkit::release_stream(sound);
     levelkit::destroy(background, button_back, output, sound);
 }
 

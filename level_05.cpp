@@ -13,6 +13,7 @@ Level_05::Level_05(QWidget* parent)
 
 Level_05::~Level_05()
 {
+    levelkit::release_stream(sound);
     levelkit::destroy(output, sound, background, button_back);
 }
 

@@ -13,6 +13,7 @@ Level_06::Level_06(QWidget* parent)
 
 Level_06::~Level_06()
 {
+    levelkit::release_stream(sound);
     levelkit::destroy(background, sound, output, button_back);
 }
 

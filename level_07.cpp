@@ -13,6 +13,7 @@ Level_07::Level_07(QWidget* parent)
 
 Level_07::~Level_07()
 {
+    levelkit::release_stream(sound);
     levelkit::destroy(background, sound, output, button_back);
 }
 

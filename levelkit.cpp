@@ -7,12 +7,17 @@
 #include <QMediaPlayer>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
+#include <QVariant>
 
 #include <cstdlib>
 #include <ctime>
 
 namespace levelkit {
+
+// The sound a player is to play once the event loop runs again (see play()).
+const char pending[] = "levelkit_pending_sound";
 
 QString title()
 {
@@ -69,10 +74,31 @@ void make_sound_player(QObject* owner, QMediaPlayer*& player, QAudioOutput*& out
     output->setVolume(volume);
 }
 
+void release_stream(QMediaPlayer* player)
+{
+    if (!player)
+        return;
+    player->setProperty(pending, QVariant());
+    player->stop();
+    player->setSource(QUrl());
+}
+
+// Sounds asked for within one turn of the event loop are merged into the last of them. That is
+// the one a child hears anyway, since each new sound cuts off the one before; and Qt 6.4's Linux
+// media back end holds the whole game for up to a second when a source is replaced before the
+// event loop has let the previous one settle (as when a win follows the last right move at once).
 void play(QMediaPlayer* player, const QString& url)
 {
-    player->setSource(QUrl(url));
-    player->play();
+    const bool already_waiting = player->property(pending).isValid();
+    player->setProperty(pending, url);
+    if (already_waiting)
+        return;
+    QTimer::singleShot(0, player, [player] {
+        const QUrl sound(player->property(pending).toString());
+        player->setProperty(pending, QVariant());
+        player->setSource(sound);
+        player->play();
+    });
 }
 
 int rnd(int a, int b)

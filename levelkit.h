@@ -47,7 +47,12 @@ QPushButton* make_back_button(QWidget* level, int w, int h);
 // the caller, at `volume` (0.0 to 1.0).
 void make_sound_player(QObject* owner, QMediaPlayer*& player, QAudioOutput*& output, float volume);
 
-// Plays the sound at `url` (a qrc URL), cutting off whatever the player was playing.
+// Stops the player and lets go of its stream, so that it can then be deleted safely: the Linux
+// media back end of Qt 6.4 can crash when it tears down a player that still holds a stream.
+void release_stream(QMediaPlayer* player);
+
+// Plays the sound at `url` (a qrc URL), cutting off whatever the player was playing. The sound
+// starts as soon as the event loop runs again; of several asked for before that, the last plays.
 void play(QMediaPlayer* player, const QString& url);
 
 // A random number from a to b, both included (a <= b): a + rand() mod (b - a + 1).

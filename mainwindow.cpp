@@ -30,6 +30,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    levelkit::release_stream(music);
     // The level screens have no parent: this is the only place that frees those still alive.
     levelkit::destroy(music, audiooutput, button_exit, button_start, background_logo, lev_01,
                       lev_02, lev_03, lev_04, lev_05, lev_06, lev_07);
@@ -69,7 +70,7 @@ void MainWindow::start_music()
 
 void MainWindow::exit_of_game()
 {
-    music->stop();
+    levelkit::release_stream(music); // stops the music first
     levelkit::destroy(music, audiooutput);
     std::exit(0);
 }

@@ -37,6 +37,7 @@ private slots:
 
 private:
     void press(QPushButton* button);
+    void finish_ending();
     void win_hub_task();
     void start_win(int number);
     void win_level(int number);
@@ -56,6 +57,7 @@ void TestRouting::init()
 
 void TestRouting::cleanup()
 {
+    finish_ending();
     delete window;
     window = nullptr;
 }
@@ -67,6 +69,18 @@ void TestRouting::press(QPushButton* button)
     QVERIFY(button->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(button->window()));
     testkit::click(button->window(), button);
+}
+
+// The happy end counts its calls for the whole run, not for one hub: an ending that a test has
+// begun (its first call takes the back button away) is brought to its end screen, so that the next
+// test's ending counts from 0 again.
+void TestRouting::finish_ending()
+{
+    Level_01* hub = window->lev_01;
+    if (!hub || hub->button_back)
+        return;
+    for (int call = 0; call < 5 && hub->button_end->isHidden(); ++call)
+        hub->happy_end();
 }
 
 // What the hub does when its task is won: it shows the giant vegetable and names level 2.
@@ -124,8 +138,9 @@ void TestRouting::open_until(int number)
 
 QMainWindow* TestRouting::level(int number) const
 {
-    const QList<QMainWindow*> levels = {window->lev_01, window->lev_02, window->lev_03, window->lev_04,
-                                        window->lev_05, window->lev_06, window->lev_07};
+    const QList<QMainWindow*> levels = {window->lev_01, window->lev_02, window->lev_03,
+                                        window->lev_04, window->lev_05, window->lev_06,
+                                        window->lev_07};
     return levels.value(number - 1);
 }
 
@@ -266,6 +281,10 @@ void TestRouting::lastWinLeavesTheHubOnScreenAtLevelEight()
     QVERIFY(window->lev_01->isVisible());
     QVERIFY(window->lev_01->isFullScreen());
     QCOMPARE(visible_windows(), QList<QWidget*>{window->lev_01});
+    // The happy end has begun: nothing on the hub can interrupt it.
+    QVERIFY(!window->lev_01->button_back);
+    QVERIFY(!window->lev_01->button_next);
+    QVERIFY(!window->lev_01->button_end->isVisible());
 }
 
 void TestRouting::startAtLevelEightChangesNoVisibility()
@@ -286,9 +305,11 @@ void TestRouting::endButtonRestartsWithAFreshHub()
         return;
     win_level(7);
     QPointer<Level_01> old_hub = window->lev_01;
-    old_hub->button_end->show(); // as the end screen shows it
+    QTRY_VERIFY_WITH_TIMEOUT(old_hub->button_end->isVisible(), 20000); // the end screen, after 4 s
 
-    press(old_hub->button_end);
+    // Clicked, not pressed through the window: the stand-in for the hub's win leaves the task's
+    // silhouettes in place, where the real win takes them away, and one of them may lie over it.
+    old_hub->button_end->click();
     QTRY_VERIFY(old_hub.isNull());
     QVERIFY(!window->lev_01);
     QCOMPARE(window->CURRENT_LEVEL, 1);
