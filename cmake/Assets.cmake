@@ -83,12 +83,19 @@ function(pt_add_asset_bundles out_objects)
 
         pt_asset_inputs(${path} ${recipe} "${fields}" inputs)
         set(output ${PT_ASSET_DIR}/${path})
-        set(depfile ${CMAKE_BINARY_DIR}/asset-deps/${path}.d)
+        # The generator lists every source file it read; a file drawn from nothing needs no list.
+        set(depfile_args "")
+        set(depfile_option "")
+        if(inputs)
+            set(depfile ${CMAKE_BINARY_DIR}/asset-deps/${path}.d)
+            set(depfile_args --depfile ${depfile})
+            set(depfile_option DEPFILE ${depfile})
+        endif()
         add_custom_command(
             OUTPUT ${output}
-            COMMAND assetgen --art ${PT_ART_DIR} --out ${PT_ASSET_DIR} --depfile ${depfile} ${fields}
+            COMMAND assetgen --art ${PT_ART_DIR} --out ${PT_ASSET_DIR} ${depfile_args} ${fields}
             DEPENDS assetgen ${inputs}
-            DEPFILE ${depfile}
+            ${depfile_option}
             COMMENT "Drawing ${path}"
             VERBATIM)
         list(APPEND all_outputs ${output})
