@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     if (!recipe)
         return fail(
             QStringLiteral("%1: unknown recipe '%2'").arg(job.entry.path, job.entry.recipe));
-    QDir().mkpath(QFileInfo(job.outFile()).absolutePath());
+    QDir().mkpath(QFileInfo(job.outFile()).absolutePath()); // the recipes write straight into it
     if (!recipe(&job)) {
         QFile::remove(job.outFile());
         return fail(QStringLiteral("%1: %2").arg(job.entry.path, job.error));

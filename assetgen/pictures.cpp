@@ -23,7 +23,6 @@ QString sourceOf(const Job& job, const QString& name)
 bool writeImage(Job* job, const QImage& image)
 {
     const QString file = job->outFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
     const QString ext = job->entry.extension();
     QImageWriter writer(file, ext == QLatin1String("png") ? "png" : "jpeg");
     QImage out;
@@ -157,7 +156,6 @@ bool makeAnimation(Job* job)
         if (images.last().isNull())
             return false;
     }
-    QDir().mkpath(QFileInfo(job->outFile()).absolutePath());
     if (!writeGif(job->outFile(), images, spreadDelays(loopMs / 10, frames), repeat, &job->error))
         return false;
     // giflib creates its files private to the user; the bundle needs them readable like the rest.

@@ -1,11 +1,29 @@
 #include "testkit.h"
 
+#include "level_01.h"
+
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 
 namespace testkit {
+
+void tick(QTimer* timer)
+{
+    QTimerEvent event(timer->timerId());
+    QCoreApplication::sendEvent(timer, &event);
+}
+
+void finish_happy_end(Level_01* hub)
+{
+    if (!hub || hub->button_back)
+        return;
+    for (int call = 0; call < 5 && hub->button_end->isHidden(); ++call)
+        hub->happy_end();
+}
 
 namespace {
 

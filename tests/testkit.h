@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <Qt>
 
+class Level_01;
 class QPushButton;
+class QTimer;
 
 // Mouse input that travels the way a real mouse's does: through the top-level window, in window
 // coordinates. The window finds the widget under the pointer itself, so a press on a child sprite
@@ -33,6 +35,15 @@ void drag(QWidget* window, QPoint from, QPoint to, int steps = 10,
 // A drag that starts at the centre of `target`, a widget inside `window`.
 void drag(QWidget* window, const QWidget* target, QPoint to, int steps = 10,
           Qt::MouseButton button = Qt::LeftButton);
+
+// One tick of `timer`, handed to it directly. As long as a test does not spin the event loop, the
+// real timer never fires on its own, so such ticks are all that moves.
+void tick(QTimer* timer);
+
+// The hub's happy end counts its calls for the whole run, not for one hub: an ending that a test
+// began (its first call takes the back button away) is brought to its end screen, so that the next
+// ending counts from 0 again. Does nothing for a hub whose ending has not begun.
+void finish_happy_end(Level_01* hub);
 
 // The button among the children of `parent` whose style sheet shows `picture` (a resource path);
 // null if there is none. The game's buttons carry no text, only their picture.

@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTimerEvent>
 #include <QUrl>
 #include <QWindow>
 
@@ -30,13 +29,7 @@ const QUrl nea_sound(QStringLiteral("qrc:/resource/sound/nea.wav"));
 const QUrl flight_sound(QStringLiteral("qrc:/resource/sound/kelvo.wav"));
 const QRect screen(0, 0, 1920, 1080);
 
-// One tick of a timer, handed to it directly. As long as a test does not spin the event loop, the
-// real timer never fires on its own, so these ticks are all that moves.
-void tick(QTimer* timer)
-{
-    QTimerEvent event(timer->timerId());
-    QCoreApplication::sendEvent(timer, &event);
-}
+using testkit::tick;
 
 // Ticks a sprite's glide until it reports its arrival; false if it has not arrived in `limit`
 // ticks.
@@ -119,7 +112,6 @@ private:
     static QPoint grip(const Level_01* level, const PicObject* picture);
     QPoint press_point(Press press) const;
     QList<QPoint> positions_of_waiting_pictures() const;
-    static void finish_ending(Level_01* hub);
 
     unsigned seed = 0;
     std::unique_ptr<Level_01> hub;
@@ -150,18 +142,10 @@ void TestHub::cleanup()
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         if (auto* level = qobject_cast<Level_01*>(window))
-            finish_ending(level);
+            testkit::finish_happy_end(level);
     }
     hub.reset();
     shell.reset();
-}
-
-void TestHub::finish_ending(Level_01* level)
-{
-    if (!level->timer_end)
-        return;
-    for (int call = 0; call < 5 && level->button_end->isHidden(); ++call)
-        level->happy_end();
 }
 
 // A hub as the shell makes it, sized for 1920x1080, with the order of `seed`: the constructor

@@ -1,4 +1,5 @@
 #include "picobject.h"
+#include "testkit.h"
 
 #include <QApplication>
 #include <QColor>
@@ -13,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTimerEvent>
 #include <QWidget>
 #include <QtTest>
 
@@ -22,13 +22,7 @@
 
 namespace {
 
-// Glides are driven one tick at a time by handing the movement timer its own timer event. No
-// test of a glide spins the event loop, so the real timer never fires on its own.
-void tick(QTimer* timer)
-{
-    QTimerEvent event(timer->timerId());
-    QCoreApplication::sendEvent(timer, &event);
-}
+using testkit::tick;
 
 // Starts a glide of the given kind; four or five arguments use the default step, one more the
 // explicit step p.

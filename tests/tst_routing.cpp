@@ -37,7 +37,6 @@ private slots:
 
 private:
     void press(QPushButton* button);
-    void finish_ending();
     void win_hub_task();
     void start_win(int number);
     void win_level(int number);
@@ -57,7 +56,7 @@ void TestRouting::init()
 
 void TestRouting::cleanup()
 {
-    finish_ending();
+    testkit::finish_happy_end(window->lev_01);
     delete window;
     window = nullptr;
 }
@@ -69,18 +68,6 @@ void TestRouting::press(QPushButton* button)
     QVERIFY(button->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(button->window()));
     testkit::click(button->window(), button);
-}
-
-// The happy end counts its calls for the whole run, not for one hub: an ending that a test has
-// begun (its first call takes the back button away) is brought to its end screen, so that the next
-// test's ending counts from 0 again.
-void TestRouting::finish_ending()
-{
-    Level_01* hub = window->lev_01;
-    if (!hub || hub->button_back)
-        return;
-    for (int call = 0; call < 5 && hub->button_end->isHidden(); ++call)
-        hub->happy_end();
 }
 
 // What the hub does when its task is won: it shows the giant vegetable and names level 2.
