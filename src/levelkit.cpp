@@ -1,5 +1,7 @@
 #include "levelkit.h"
 
+#include "picobject.h"
+
 #include <QAudioOutput>
 #include <QCursor>
 #include <QLabel>
@@ -13,11 +15,20 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace levelkit {
 
 // The sound a player is to play once the event loop runs again (see play()).
 const char pending[] = "levelkit_pending_sound";
+
+const QString right_sound = QStringLiteral("qrc:/resource/sound/yes.mp3");
+const QString wrong_sound = QStringLiteral("qrc:/resource/sound/nea.wav");
+
+QSize size_of(ScreenPart part, int w, int h)
+{
+    return QSize(w / part.across, h / part.down);
+}
 
 QString title()
 {
@@ -99,6 +110,45 @@ void play(QMediaPlayer* player, const QString& url)
         player->setSource(sound);
         player->play();
     });
+}
+
+void load_sound(QMediaPlayer* player, const QString& url)
+{
+    player->setProperty(pending, QVariant());
+    player->setSource(QUrl(url));
+}
+
+void replay(QMediaPlayer* player)
+{
+    player->stop();
+    player->play();
+}
+
+PicObject* make_sprite(QWidget* parent, const QString& picture, QSize size)
+{
+    auto* sprite = new PicObject(picture, parent);
+    sprite->resize_object(size.width(), size.height());
+    return sprite;
+}
+
+PicObject* make_hand(QWidget* level, int w, int h)
+{
+    PicObject* hand =
+        make_sprite(level, QStringLiteral(":/resource/lev_01/ruka.png"), QSize(w / 25, h / 12));
+    hand->show();
+    return hand;
+}
+
+void centre_on(QWidget* sprite, QPointF pointer)
+{
+    sprite->move(static_cast<int>(pointer.x() - sprite->width() / 2),
+                 static_cast<int>(pointer.y() - sprite->height() / 2));
+}
+
+void land_on_arrival(PicObject* sprite, std::function<QPoint()> place)
+{
+    QObject::connect(sprite, &PicObject::move_end, sprite,
+                     [sprite, place = std::move(place)] { sprite->move(place()); });
 }
 
 int rnd(int a, int b)

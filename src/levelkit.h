@@ -1,9 +1,16 @@
 #ifndef LEVELKIT_H
 #define LEVELKIT_H
 
+#include <QList>
+#include <QPoint>
+#include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
+#include <functional>
+
+class PicObject;
 class QAudioOutput;
 class QLabel;
 class QMainWindow;
@@ -19,6 +26,18 @@ namespace levelkit {
 
 // The value of a selection index while nothing is selected: no index of any level reaches it.
 constexpr int no_selection = 100;
+
+// The sounds of a right and of a wrong move, heard on every level.
+extern const QString right_sound;
+extern const QString wrong_sound;
+
+// A size given as parts of the screen: W / across wide and H / down high, each division truncated.
+struct ScreenPart
+{
+    int across;
+    int down;
+};
+QSize size_of(ScreenPart part, int w, int h);
 
 // The title of every window of the game.
 QString title();
@@ -47,6 +66,13 @@ QPushButton* make_back_button(QWidget* level, int w, int h);
 // the caller, at `volume` (0.0 to 1.0).
 void make_sound_player(QObject* owner, QMediaPlayer*& player, QAudioOutput*& output, float volume);
 
+// Gives the player `url` to play later, without starting it; a sound asked for with play() and not
+// yet started is forgotten.
+void load_sound(QMediaPlayer* player, const QString& url);
+
+// Plays the player's sound again from its beginning.
+void replay(QMediaPlayer* player);
+
 // Stops the player and lets go of its stream, so that it can then be deleted safely: the Linux
 // media back end of Qt 6.4 can crash when it tears down a player that still holds a stream.
 void release_stream(QMediaPlayer* player);
@@ -57,6 +83,29 @@ void play(QMediaPlayer* player, const QString& url);
 
 // A random number from a to b, both included (a <= b): a + rand() mod (b - a + 1).
 int rnd(int a, int b);
+
+// Swaps every entry in turn with one drawn from the whole list (not only from the entries after
+// it).
+template <class T>
+void shuffle(QList<T>& list)
+{
+    for (int i = 0; i < list.size(); ++i)
+        list.swapItemsAt(i, rnd(0, static_cast<int>(list.size()) - 1));
+}
+
+// A sprite of `picture` in `parent`, `size` big; not shown or hidden.
+PicObject* make_sprite(QWidget* parent, const QString& picture, QSize size);
+
+// The pointing hand that shows the first move: a shown sprite a level moves along that move. Its
+// fingertip is the picture's top-left corner.
+PicObject* make_hand(QWidget* level, int w, int h);
+
+// Moves `sprite` so that its centre lies on `pointer` (its halves truncated, then the sums).
+void centre_on(QWidget* sprite, QPointF pointer);
+
+// Whenever a glide of `sprite` ends, puts it exactly on `place()`: the line glide stops short of
+// its target, by up to a step along x and, on a steep line, by far more along y.
+void land_on_arrival(PicObject* sprite, std::function<QPoint()> place);
 
 // Deletes each object in turn, in the order given, and sets its pointer to null.
 template <class... T>

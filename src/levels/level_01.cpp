@@ -394,9 +394,7 @@ void Level_01::mouseMoveEvent(QMouseEvent* pe)
         return;
     PicObject* v = due_vegetable();
     v->raise();
-    const QPointF pointer = pe->position();
-    v->move(static_cast<int>(pointer.x() - v->width() / 2),
-            static_cast<int>(pointer.y() - v->height() / 2));
+    levelkit::centre_on(v, pe->position());
 }
 
 // Every release judges where the due picture lies, whether or not it was dragged.
@@ -422,7 +420,7 @@ void Level_01::place(PicObject* picture, const PicObject* silhouette)
     picture->move(silhouette->pos());
     disconnect(picture, &PicObject::clicked, this, &Level_01::mousePressEvent);
     ++CURRENT_OBJECT;
-    levelkit::play(sound, QStringLiteral("qrc:/resource/sound/yes.mp3"));
+    levelkit::play(sound, levelkit::right_sound);
     if (CURRENT_OBJECT > 8) {
         CURRENT_OBJECT = 8;
         LEVEL_END = true;
@@ -434,7 +432,7 @@ void Level_01::place(PicObject* picture, const PicObject* silhouette)
 // at both ends; the sprite's glide walks such a column, so it needs no case of its own here.
 void Level_01::send_home(PicObject* picture)
 {
-    levelkit::play(sound, QStringLiteral("qrc:/resource/sound/nea.wav"));
+    levelkit::play(sound, levelkit::wrong_sound);
     const QPoint home = home_of(picture);
     picture->move_to_xy(picture->x(), home.x(), picture->y(), home.y(), 1, 4);
 }
@@ -470,10 +468,7 @@ QPoint Level_01::home_of(const PicObject* picture) const
 void Level_01::mix_vegetables()
 {
     value_i = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-    for (int i = 0; i < 9; ++i) {
-        const int k = rnd(0, 8);
-        value_i.swapItemsAt(i, k);
-    }
+    levelkit::shuffle(value_i);
 }
 
 // The hand that shows the first move, and the bird's first crossing along the top edge.
