@@ -36,6 +36,24 @@ QWindow* handle_of(QWidget* window)
 
 } // namespace
 
+QPoint free_point(const QWidget* background)
+{
+    const QWidget* window = background->window();
+    const QPoint centre = window->rect().center();
+    QPoint best(-1, -1);
+    for (int y = 8; y < window->height(); y += 16) {
+        for (int x = 8; x < window->width(); x += 16) {
+            const QPoint point(x, y);
+            if (window->childAt(point) != background)
+                continue;
+            if (best.x() < 0
+                || (point - centre).manhattanLength() < (best - centre).manhattanLength())
+                best = point;
+        }
+    }
+    return best;
+}
+
 QPoint centre_in_window(const QWidget* widget)
 {
     return widget->mapTo(widget->window(), widget->rect().center());

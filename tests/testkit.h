@@ -36,6 +36,10 @@ void drag(QWidget* window, QPoint from, QPoint to, int steps = 10,
 void drag(QWidget* window, const QWidget* target, QPoint to, int steps = 10,
           Qt::MouseButton button = Qt::LeftButton);
 
+// A point of the window, as near its centre as there is one, where `background` (a widget that
+// fills the window) lies uncovered, so that a press there reaches it; (-1, -1) if there is none.
+QPoint free_point(const QWidget* background);
+
 // One tick of `timer`, handed to it directly. As long as a test does not spin the event loop, the
 // real timer never fires on its own, so such ticks are all that moves.
 void tick(QTimer* timer);

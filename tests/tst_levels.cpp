@@ -324,7 +324,7 @@ void TestLevels::pressOutsideAnySpriteReachesTheLevel()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     PressCounter counter(window);
 
-    testkit::click(window, QPoint(960, 540));
+    testkit::click(window, testkit::free_point(level.background()));
     QCOMPARE(counter.presses, 1);
     testkit::click(window, level.back());
     QCOMPARE(counter.presses, 1);

@@ -1,19 +1,25 @@
 #ifndef LEVEL_02_H
 #define LEVEL_02_H
 
+#include <QList>
 #include <QMainWindow>
+#include <QPoint>
 
+class PicObject;
 class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
 class QMouseEvent;
 class QPushButton;
+class QTimer;
 
-// The grandfather's shed: the child hands him, one by one, the tools he thinks of.
+// The grandfather's shed: the child hands him, one by one, the tools he thinks of. Each right tool
+// shrinks and glides onto the shelf; after the eighth a firework plays and level 3 is next.
 class Level_02 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
+    friend class TestShed;
 
 public:
     explicit Level_02(QWidget* parent = nullptr);
@@ -32,16 +38,47 @@ public slots:
     void help();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* pe) override;
 
 private:
     int rnd(int a, int b);
+    void mix_instruments();
+    void mysl_deda(int step_number);
+    void victory();
+    void animation_level();
+    void run_tarakan();
+
+    void make_figures();
+    void make_tools();
+    void place_tools();
+    void collect(int w, int shelf_x);
+    void close_level();
 
     int WIDTH_SCREEN = 0;
     int HEIGHT_SCREEN = 0;
+    int x[8] = {}; // where tool i lies on the floor
+    int y[8] = {};
+    int STEP_NUMBER =
+        0; // tools collected so far; the one wanted is instruments[value_m[STEP_NUMBER]]
+    int FLAG_LEVEL = 0; // 1 once the shelf offset has been set up, 0 again after the win
     QLabel* background_lev02 = nullptr;
+    PicObject* instruments[8] = {};      // the tools on the floor
+    PicObject* instruments_mysl[8] = {}; // the same tools at thought size, in the bubble
+    PicObject* dedka = nullptr;
+    PicObject* mysl = nullptr;
+    PicObject* cell = nullptr; // the shelf
+    PicObject* firework = nullptr;
+    PicObject* spider = nullptr;
+    PicObject* tarakan = nullptr;
+    PicObject* hand = nullptr;     // null once it is gone
+    QList<QList<int>> coordinates; // the eight floor slots, each (x, y)
+    QList<int> value_i;            // tool i lies in slot value_i[i]
+    QList<int> value_m;            // the order of the wishes
     QMediaPlayer* sound = nullptr;
     QAudioOutput* output = nullptr;
+    QTimer* timer_firework = nullptr; // closes the level after the firework
+    QTimer* timer_tarakan = nullptr;  // polls for the cockroach's next run
+    QPoint shelf_place[8];            // where tool i stands once collected
 };
 
 #endif // LEVEL_02_H
