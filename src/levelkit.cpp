@@ -105,7 +105,10 @@ void play(QMediaPlayer* player, const QString& url)
     if (already_waiting)
         return;
     QTimer::singleShot(0, player, [player] {
-        const QUrl sound(player->property(pending).toString());
+        const QVariant wanted = player->property(pending);
+        if (!wanted.isValid())
+            return; // given another sound in the meantime, or let go of its stream
+        const QUrl sound(wanted.toString());
         player->setProperty(pending, QVariant());
         player->setSource(sound);
         player->play();
