@@ -1,8 +1,12 @@
 #include "testkit.h"
 
 #include "level_01.h"
+#include "picobject.h"
 
+#include <QDeadlineTimer>
+#include <QMediaPlayer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -15,6 +19,21 @@ void tick(QTimer* timer)
 {
     QTimerEvent event(timer->timerId());
     QCoreApplication::sendEvent(timer, &event);
+}
+
+bool tick_until_arrival(PicObject* sprite, int limit)
+{
+    QSignalSpy arrived(sprite, &PicObject::move_end);
+    for (int i = 0; i < limit && arrived.isEmpty(); ++i)
+        tick(sprite->timer_move);
+    return !arrived.isEmpty();
+}
+
+void let_sound_load(QMediaPlayer* player)
+{
+    const QDeadlineTimer limit(2000);
+    while (player->mediaStatus() == QMediaPlayer::LoadingMedia && !limit.hasExpired())
+        QTest::qWait(5);
 }
 
 void finish_happy_end(Level_01* hub)
@@ -35,6 +54,25 @@ QWindow* handle_of(QWidget* window)
 }
 
 } // namespace
+
+QPoint grip(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    QPoint best(-1, -1);
+    int best_distance = 0;
+    for (int y = area.top() + 2; y <= area.bottom() - 2; y += 4) {
+        for (int x = area.left() + 2; x <= area.right() - 2; x += 4) {
+            const QPoint point(x, y);
+            const int distance = (point - area.center()).manhattanLength();
+            if ((best.x() < 0 || distance < best_distance) && window->childAt(point) == widget) {
+                best = point;
+                best_distance = distance;
+            }
+        }
+    }
+    return best;
+}
 
 QPoint free_point(const QWidget* background)
 {

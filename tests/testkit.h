@@ -8,6 +8,8 @@
 #include <Qt>
 
 class Level_01;
+class PicObject;
+class QMediaPlayer;
 class QPushButton;
 class QTimer;
 
@@ -36,6 +38,10 @@ void drag(QWidget* window, QPoint from, QPoint to, int steps = 10,
 void drag(QWidget* window, const QWidget* target, QPoint to, int steps = 10,
           Qt::MouseButton button = Qt::LeftButton);
 
+// A point of `widget` (in its window's coordinates), as near its centre as there is one, where a
+// press reaches the widget and nothing in front of it; (-1, -1) where it is covered all over.
+QPoint grip(const QWidget* widget);
+
 // A point of the window, as near its centre as there is one, where `background` (a widget that
 // fills the window) lies uncovered, so that a press there reaches it; (-1, -1) if there is none.
 QPoint free_point(const QWidget* background);
@@ -43,6 +49,16 @@ QPoint free_point(const QWidget* background);
 // One tick of `timer`, handed to it directly. As long as a test does not spin the event loop, the
 // real timer never fires on its own, so such ticks are all that moves.
 void tick(QTimer* timer);
+
+// Ticks the glide of `sprite` until it reports its arrival; false if it has not arrived within
+// `limit` ticks.
+bool tick_until_arrival(PicObject* sprite, int limit);
+
+// Lets a sound that is still loading finish loading, in short waits (a wait for a condition would
+// keep the event loop busy for as long as any 1 ms glide runs): Qt 6.4's Linux media back end holds
+// the whole program for a second when a source is replaced, or the player deleted, while it still
+// loads. Should the sound never load, the waiting ends after two seconds and only costs time.
+void let_sound_load(QMediaPlayer* player);
 
 // The hub's happy end counts its calls for the whole run, not for one hub: an ending that a test
 // began (its first call takes the back button away) is brought to its end screen, so that the next

@@ -18,7 +18,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -31,15 +30,7 @@ const QRect screen(0, 0, 1920, 1080);
 
 using testkit::tick;
 
-// Ticks a sprite's glide until it reports its arrival; false if it has not arrived in `limit`
-// ticks.
-bool tick_until_arrival(PicObject* sprite, int limit)
-{
-    QSignalSpy arrived(sprite, &PicObject::move_end);
-    for (int i = 0; i < limit && arrived.isEmpty(); ++i)
-        tick(sprite->timer_move);
-    return !arrived.isEmpty();
-}
+using testkit::tick_until_arrival;
 
 // The position of a widget in its parent's stack of child widgets: higher lies in front.
 int stack_place(const QWidget* widget)
@@ -109,7 +100,6 @@ private:
     PicObject* due() const;
     PicObject* due_silhouette() const;
     PicObject* farthest_other_silhouette() const;
-    static QPoint grip(const Level_01* level, const PicObject* picture);
     QPoint press_point(Press press) const;
     QList<QPoint> positions_of_waiting_pictures() const;
 
@@ -191,33 +181,13 @@ PicObject* TestHub::farthest_other_silhouette() const
     return farthest;
 }
 
-// A point of the picture, as near its centre as there is one, where a press reaches the picture
-// and nothing in front of it; (-1, -1) where it is covered all over.
-QPoint TestHub::grip(const Level_01* level, const PicObject* picture)
-{
-    const QRect area = picture->geometry();
-    QPoint best(-1, -1);
-    int best_distance = INT_MAX;
-    for (int y = area.top() + 2; y <= area.bottom() - 2; y += 4) {
-        for (int x = area.left() + 2; x <= area.right() - 2; x += 4) {
-            const QPoint point(x, y);
-            const int distance = (point - area.center()).manhattanLength();
-            if (distance < best_distance && level->childAt(point) == picture) {
-                best = point;
-                best_distance = distance;
-            }
-        }
-    }
-    return best;
-}
-
 QPoint TestHub::press_point(Press press) const
 {
     switch (press) {
-    case Press::Due: return grip(hub.get(), due());
+    case Press::Due: return testkit::grip(due());
     case Press::Lower:
         for (int j = hub->CURRENT_OBJECT + 1; j < 9; ++j) {
-            const QPoint point = grip(hub.get(), hub->vegetable[hub->value_i[j]]);
+            const QPoint point = testkit::grip(hub->vegetable[hub->value_i[j]]);
             if (point.x() >= 0)
                 return point;
         }
@@ -244,7 +214,7 @@ void TestHub::win_by_mouse(Level_01* level)
     for (int k = 0; k < 9; ++k) {
         PicObject* picture = level->vegetable[order[k]];
         const PicObject* silhouette = level->vegetable_gray[order[k]];
-        const QPoint from = grip(level, picture);
+        const QPoint from = testkit::grip(picture);
         QVERIFY2(from.x() >= 0, "the due picture is covered");
         testkit::drag(level, from, silhouette->geometry().center());
         if (k < 8)
@@ -307,7 +277,7 @@ void TestHub::winningByMouseSnapsEveryPictureAndReportsLevelTwoOnce()
         QCOMPARE(stack_place(picture), top_waiting); // the due picture lies on top of the pile
         QVERIFY(next.isEmpty());
 
-        testkit::drag(hub.get(), grip(hub.get(), picture), silhouette->geometry().center());
+        testkit::drag(hub.get(), testkit::grip(picture), silhouette->geometry().center());
         QCOMPARE(hub->CURRENT_OBJECT, std::min(k + 1, 8));
         if (k < 8) {
             QCOMPARE(picture->pos(), silhouette->pos());
@@ -459,7 +429,7 @@ void TestHub::dropsAreJudgedByTheDuePicture()
     if (placed) {
         QCOMPARE(picture->pos(), silhouette->pos());
         // A placed picture stays put: pressing it takes nothing up.
-        testkit::drag(hub.get(), grip(hub.get(), picture), QPoint(960, 470));
+        testkit::drag(hub.get(), testkit::grip(picture), QPoint(960, 470));
         QCOMPARE(picture->pos(), silhouette->pos());
         QCOMPARE(hub->CURRENT_OBJECT, 1);
     } else if (hand_gone) {
@@ -506,7 +476,7 @@ void TestHub::pictureTakenWhileGlidingHomeFollowsOnlyThePointer()
     PicObject* picture = due();
     const PicObject* silhouette = due_silhouette();
     QWindow* window = hub->windowHandle();
-    testkit::drag(hub.get(), grip(hub.get(), picture), QPoint(1000, 1000));
+    testkit::drag(hub.get(), testkit::grip(picture), QPoint(1000, 1000));
     QTRY_COMPARE(hub->sound->source(), nea_sound);
     QVERIFY(picture->timer_move->isActive());
 
