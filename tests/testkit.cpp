@@ -1,6 +1,7 @@
 #include "testkit.h"
 
 #include "level_01.h"
+#include "mainwindow.h"
 #include "picobject.h"
 
 #include <QDeadlineTimer>
@@ -124,6 +125,25 @@ void drag(QWidget* window, QPoint from, QPoint to, int steps, Qt::MouseButton bu
 void drag(QWidget* window, const QWidget* target, QPoint to, int steps, Qt::MouseButton button)
 {
     drag(window, centre_in_window(target), to, steps, button);
+}
+
+Level_01* open_hub(MainWindow* shell)
+{
+    shell->showFullScreen();
+    if (!QTest::qWaitForWindowExposed(shell))
+        return nullptr;
+    QPushButton* start = find_picture_button(shell, QStringLiteral(":/resource/logo/start.png"));
+    if (!start)
+        return nullptr;
+    click(shell, start);
+    auto* hub = find_top_level<Level_01>();
+    return hub && QTest::qWaitForWindowExposed(hub) ? hub : nullptr;
+}
+
+void stand_in_for_hub_win(Level_01* hub)
+{
+    hub->view_rdbvgkm(1);
+    emit hub->next_level(2);
 }
 
 QPushButton* find_picture_button(const QWidget* parent, const QString& picture)

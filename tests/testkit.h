@@ -7,7 +7,11 @@
 #include <QWidget>
 #include <Qt>
 
+#include <cstdlib>
+#include <memory>
+
 class Level_01;
+class MainWindow;
 class PicObject;
 class QMediaPlayer;
 class QPushButton;
@@ -68,6 +72,26 @@ void finish_happy_end(Level_01* hub);
 // The button among the children of `parent` whose style sheet shows `picture` (a resource path);
 // null if there is none. The game's buttons carry no text, only their picture.
 QPushButton* find_picture_button(const QWidget* parent, const QString& picture);
+
+// A level as the shell makes it, sized for 1920x1080 and built but not shown, with the draws of
+// `seed`: the constructor starts the generator from the clock, so the seed comes after it.
+template <class Level>
+std::unique_ptr<Level> make_level(unsigned seed)
+{
+    auto level = std::make_unique<Level>(nullptr);
+    std::srand(seed);
+    level->get_width(1920);
+    level->get_height(1080);
+    level->initial();
+    return level;
+}
+
+// Shows the start screen and presses its start button, as a child does; the hub that opens, shown,
+// or null if it does not.
+Level_01* open_hub(MainWindow* shell);
+
+// What the hub does when its own task is won: the giant vegetable comes out and level 2 is next.
+void stand_in_for_hub_win(Level_01* hub);
 
 // The top-level window of class Window, such as a level screen that the shell has made; null if
 // there is none.

@@ -138,15 +138,10 @@ void TestHub::cleanup()
     shell.reset();
 }
 
-// A hub as the shell makes it, sized for 1920x1080, with the order of `seed`: the constructor
-// starts the generator from the clock, so the seed comes after it.
+// A hub as the shell makes it, with the order of `seed`.
 void TestHub::build_hub(bool shown)
 {
-    hub = std::make_unique<Level_01>(nullptr);
-    std::srand(seed);
-    hub->get_width(1920);
-    hub->get_height(1080);
-    hub->initial();
+    hub = testkit::make_level<Level_01>(seed);
     homes.clear();
     for (const PicObject* picture : hub->vegetable)
         homes.append(picture->pos());

@@ -87,6 +87,13 @@ struct Move
     int dy;
 };
 
+// Where a drop puts what is dragged: its top-left corner, or the pointer, at the given point.
+enum class Hold
+{
+    ByCorner,
+    ByPointer
+};
+
 // What a press that takes nothing up is made on.
 enum class Target
 {
@@ -131,6 +138,8 @@ private:
     void build(bool shown = true, unsigned seed = 7);
     void drop_at(PicObject* thing, QPoint corner);
     void drop_with_pointer_at(PicObject* thing, QPoint pointer);
+    void refused(PicObject* thing, QPoint at, Hold hold);
+    PicObject* thing_of(int entry) const;
     void right_drop();
     void advance_to(int stage);
     void put_basin_into_stove();
@@ -174,15 +183,10 @@ void TestKitchen::finish_finale(Level_03* kitchen)
         tick(kitchen->timer_victory);
 }
 
-// A kitchen as the shell makes it, sized for 1920x1080, with the draws of `seed`: the constructor
-// starts the generator from the clock, so the seed comes after it.
+// A kitchen as the shell makes it, with the draws of `seed`.
 void TestKitchen::build(bool shown, unsigned seed)
 {
-    level = std::make_unique<Level_03>(nullptr);
-    std::srand(seed);
-    level->get_width(1920);
-    level->get_height(1080);
-    level->initial();
+    level = testkit::make_level<Level_03>(seed);
     if (shown) {
         level->showFullScreen();
         QVERIFY(QTest::qWaitForWindowExposed(level.get()));
@@ -206,6 +210,27 @@ void TestKitchen::drop_with_pointer_at(PicObject* thing, QPoint pointer)
     QVERIFY2(level->childAt(from) == thing, qPrintable(thing->objectName() + " is covered"));
     testkit::let_sound_load(level->sound); // the drop's sound replaces it without holding the game
     testkit::drag(level.get(), from, pointer);
+}
+
+// Drops `thing` at `at` and sees the drop refused: the stage stays, the wrong sound plays and the
+// thing glides all the way home.
+void TestKitchen::refused(PicObject* thing, QPoint at, Hold hold)
+{
+    const int stage = level->STATUS_LEVEL;
+    forget_sound(level->sound);
+    if (hold == Hold::ByCorner)
+        drop_at(thing, at);
+    else
+        drop_with_pointer_at(thing, at);
+    QCOMPARE(level->STATUS_LEVEL, stage);
+    QTRY_COMPARE(level->sound->source(), nea_sound);
+    QVERIFY(finish_glide(thing));
+}
+
+// The thing whose home is `entry`: an ingredient, or the empty (6) or the full (7) basin.
+PicObject* TestKitchen::thing_of(int entry) const
+{
+    return entry == 6 ? level->tazik[0] : entry == 7 ? level->tazik[6] : level->produkt[entry];
 }
 
 // The right move of the stage the kitchen is in.
@@ -391,20 +416,16 @@ void TestKitchen::everyStageTakesOnlyItsRightDrop()
             wrong = {{7, QPoint(700, 300)}};
         }
         for (const auto& [dragged, pointer] : wrong) {
-            PicObject* thing = dragged == 6   ? level->tazik[0]
-                               : dragged == 7 ? level->tazik[6]
-                                              : level->produkt[dragged];
+            PicObject* thing = thing_of(dragged);
             const QList<PicObject*> thoughts = visible_thoughts();
-            forget_sound(level->sound);
             if (pointer.isNull())
-                drop_at(thing, level->tazik[0]->pos());
+                refused(thing, level->tazik[0]->pos(), Hold::ByCorner);
             else
-                drop_with_pointer_at(thing, pointer);
-            QCOMPARE(level->STATUS_LEVEL, stage);
+                refused(thing, pointer, Hold::ByPointer);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(visible_thoughts(), thoughts);
             QCOMPARE(level->CURRENT_OBJECT, stage == 0 ? 6 : 100); // the basin stays taken up
-            QTRY_COMPARE(level->sound->source(), nea_sound);
-            QVERIFY(finish_glide(thing));
             QCOMPARE(thing->pos(), home(dragged));
             QVERIFY(thing->isVisible());
         }
@@ -447,13 +468,8 @@ void TestKitchen::basinCountsByItsCornerOverTheTable()
 {
     build();
     const QList<QPoint> beside = {{863, 700}, {1249, 700}, {1000, 647}, {1000, 784}};
-    for (const QPoint& corner : beside) {
-        forget_sound(level->sound);
-        drop_at(level->tazik[0], corner);
-        QCOMPARE(level->STATUS_LEVEL, 0);
-        QTRY_COMPARE(level->sound->source(), nea_sound);
-        QVERIFY(finish_glide(level->tazik[0]));
-    }
+    for (const QPoint& corner : beside)
+        refused(level->tazik[0], corner, Hold::ByCorner);
     drop_at(level->tazik[0], QPoint(864, 648));
     QCOMPARE(level->STATUS_LEVEL, 1);
     QCOMPARE(level->tazik[0]->pos(), basin_on_table); // it is set straight on the table
@@ -468,13 +484,8 @@ void TestKitchen::onlyTheCornerOfTheWishedIngredientCounts()
     if (QTest::currentTestFailed())
         return;
     const QList<QPoint> beside = {{991, 700}, {1113, 700}, {1000, 650}, {1000, 787}};
-    for (const QPoint& corner : beside) {
-        forget_sound(level->sound);
-        drop_at(level->produkt[0], corner);
-        QCOMPARE(level->STATUS_LEVEL, 1);
-        QTRY_COMPARE(level->sound->source(), nea_sound);
-        QVERIFY(finish_glide(level->produkt[0]));
-    }
+    for (const QPoint& corner : beside)
+        refused(level->produkt[0], corner, Hold::ByCorner);
     drop_at(level->produkt[0], QPoint(992, 651));
     QCOMPARE(level->STATUS_LEVEL, 2);
     // Here all of the oil but its corner lies outside the basin.
@@ -492,13 +503,9 @@ void TestKitchen::stoveTakesTheBasinWhereThePointerIs()
         return;
     const QList<QPoint> beside = {{273, 540}, {385, 540}, {320, 485}, {320, 595}};
     for (const QPoint& pointer : beside) {
-        forget_sound(level->sound);
-        drop_with_pointer_at(level->tazik[6], pointer);
-        QCOMPARE(level->STATUS_LEVEL, 7);
+        refused(level->tazik[6], pointer, Hold::ByPointer);
         QCOMPARE(level->CURRENT_OBJECT, 100);
         QVERIFY(!level->timer_show_kolobok);
-        QTRY_COMPARE(level->sound->source(), nea_sound);
-        QVERIFY(finish_glide(level->tazik[6]));
         QCOMPARE(level->tazik[6]->pos(), basin_on_table);
     }
     drop_with_pointer_at(level->tazik[6], QPoint(274, 486));
@@ -866,16 +873,10 @@ void TestKitchen::bounceTurnsTwiceInACorner()
 Level_03* TestKitchen::open_kitchen_through_the_shell()
 {
     shell = std::make_unique<MainWindow>(nullptr);
-    shell->showFullScreen();
-    if (!QTest::qWaitForWindowExposed(shell.get()))
-        return nullptr;
-    testkit::click(shell.get(), testkit::find_picture_button(
-                                    shell.get(), QStringLiteral(":/resource/logo/start.png")));
-    Level_01* hub = testkit::find_top_level<Level_01>();
+    Level_01* hub = testkit::open_hub(shell.get());
     if (!hub)
         return nullptr;
-    hub->view_rdbvgkm(1); // as the hub's own win does
-    emit hub->next_level(2);
+    testkit::stand_in_for_hub_win(hub);
     testkit::click(hub, hub->button_next);
     Level_02* shed = testkit::find_top_level<Level_02>();
     if (!shed)

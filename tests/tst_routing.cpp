@@ -73,8 +73,7 @@ void TestRouting::press(QPushButton* button)
 // What the hub does when its task is won: it shows the giant vegetable and names level 2.
 void TestRouting::win_hub_task()
 {
-    window->lev_01->view_rdbvgkm(1);
-    emit window->lev_01->next_level(2);
+    testkit::stand_in_for_hub_win(window->lev_01);
 }
 
 // A level's win as the levels make it: from a timer of their own, the level closes itself and

@@ -269,11 +269,7 @@ void TestShed::build(bool shown, unsigned draws)
     if (level)
         let_sound_load(level->sound);
     level.reset();
-    level = std::make_unique<Level_02>(nullptr);
-    std::srand(draws != 0 ? draws : seed);
-    level->get_width(1920);
-    level->get_height(1080);
-    level->initial();
+    level = testkit::make_level<Level_02>(draws != 0 ? draws : seed);
     if (shown) {
         level->showFullScreen();
         QVERIFY(QTest::qWaitForWindowExposed(level.get()));
@@ -284,17 +280,9 @@ void TestShed::build(bool shown, unsigned draws)
 void TestShed::open_shed_through_shell(Level_01*& hub, Level_02*& shed)
 {
     shell = std::make_unique<MainWindow>(nullptr);
-    shell->showFullScreen();
-    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
-    QPushButton* start =
-        testkit::find_picture_button(shell.get(), QStringLiteral(":/resource/logo/start.png"));
-    QVERIFY(start);
-    testkit::click(shell.get(), start);
-    hub = testkit::find_top_level<Level_01>();
+    hub = testkit::open_hub(shell.get());
     QVERIFY(hub);
-    QVERIFY(QTest::qWaitForWindowExposed(hub));
-    hub->view_rdbvgkm(1); // what the hub does when its own task is won
-    emit hub->next_level(2);
+    testkit::stand_in_for_hub_win(hub);
     testkit::click(hub, hub->button_next);
     shed = testkit::find_top_level<Level_02>();
     QVERIFY(shed);

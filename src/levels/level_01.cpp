@@ -17,32 +17,26 @@
 namespace {
 
 // The nine pictures of the task; the index is the position in `vegetable` and `vegetable_gray`. A
-// picture and its silhouette share one size: W / width_divisor x H / height_divisor.
+// picture and its silhouette share one size.
 struct Vegetable
 {
     const char* name;
     const char* picture;
     const char* silhouette;
-    int width_divisor;
-    int height_divisor;
+    levelkit::ScreenPart size;
 };
 
 constexpr std::array<Vegetable, 9> vegetables = {{
-    {"kelvo", ":/resource/lev_01/kelvo.png", ":/resource/lev_01/kelvo-gray.png", 10, 4},
-    {"baklagan", ":/resource/lev_01/baklagan.png", ":/resource/lev_01/baklagan-gray.png", 19, 7},
-    {"chesnok", ":/resource/lev_01/chesnok.png", ":/resource/lev_01/chesnok-gray.png", 15, 6},
-    {"grusha", ":/resource/lev_01/grusha.png", ":/resource/lev_01/grusha-gray.png", 15, 6},
-    {"morkovka", ":/resource/lev_01/morkovka.png", ":/resource/lev_01/morkovka-gray.png", 15, 5},
-    {"ogurec", ":/resource/lev_01/ogurec.png", ":/resource/lev_01/ogurec-gray.png", 12, 5},
-    {"tomat", ":/resource/lev_01/tomat.png", ":/resource/lev_01/tomat-gray.png", 12, 8},
-    {"tykva", ":/resource/lev_01/tykva.png", ":/resource/lev_01/tykva-gray.png", 12, 6},
-    {"rediska", ":/resource/lev_01/rediska.png", ":/resource/lev_01/rediska-gray.png", 13, 6},
+    {"kelvo", ":/resource/lev_01/kelvo.png", ":/resource/lev_01/kelvo-gray.png", {10, 4}},
+    {"baklagan", ":/resource/lev_01/baklagan.png", ":/resource/lev_01/baklagan-gray.png", {19, 7}},
+    {"chesnok", ":/resource/lev_01/chesnok.png", ":/resource/lev_01/chesnok-gray.png", {15, 6}},
+    {"grusha", ":/resource/lev_01/grusha.png", ":/resource/lev_01/grusha-gray.png", {15, 6}},
+    {"morkovka", ":/resource/lev_01/morkovka.png", ":/resource/lev_01/morkovka-gray.png", {15, 5}},
+    {"ogurec", ":/resource/lev_01/ogurec.png", ":/resource/lev_01/ogurec-gray.png", {12, 5}},
+    {"tomat", ":/resource/lev_01/tomat.png", ":/resource/lev_01/tomat-gray.png", {12, 8}},
+    {"tykva", ":/resource/lev_01/tykva.png", ":/resource/lev_01/tykva-gray.png", {12, 6}},
+    {"rediska", ":/resource/lev_01/rediska.png", ":/resource/lev_01/rediska-gray.png", {13, 6}},
 }};
-
-QSize size_of(const Vegetable& row, int W, int H)
-{
-    return QSize(W / row.width_divisor, H / row.height_divisor);
-}
 
 // The nine slots of the silhouettes in the lower half of the screen (top-left corners), in slot
 // order.
@@ -128,8 +122,8 @@ void Level_01::initial()
     background_lev01 = levelkit::make_background(this, QStringLiteral(":/resource/lev_01/fon.jpg"));
     make_credits();
     levelkit::set_game_cursor(this);
-    warehouse = new PicObject(QStringLiteral(":/resource/lev_01/icon.png"), this);
-    warehouse->resize_object(W / 5, H / 3);
+    warehouse = levelkit::make_sprite(this, QStringLiteral(":/resource/lev_01/icon.png"),
+                                      QSize(W / 5, H / 3));
     warehouse->move(W - W / 4, H / 20);
     warehouse->show();
     button_back = levelkit::make_back_button(this, W, H);
@@ -187,8 +181,8 @@ void Level_01::make_end_screen()
     end_game->hide();
     end_game->raise();
     const int centre_x = end_game->x() + end_game->width() / 2;
-    the_end = new PicObject(QStringLiteral(":/resource/lev_01/theend.png"), this);
-    the_end->resize_object(W / 4, H / 5);
+    the_end = levelkit::make_sprite(this, QStringLiteral(":/resource/lev_01/theend.png"),
+                                    QSize(W / 4, H / 5));
     the_end->move(centre_x - the_end->width() / 2, end_game->y() - end_game->height() / 2);
     the_end->hide();
     the_end->raise();
@@ -204,9 +198,9 @@ void Level_01::make_end_screen()
 void Level_01::make_vegetables()
 {
     for (int i = 0; i < 9; ++i) {
-        vegetable[i] = new PicObject(QString::fromLatin1(vegetables[i].picture), this);
-        const QSize size = size_of(vegetables[i], WIDTH_SCREEN, HEIGHT_SCREEN);
-        vegetable[i]->resize_object(size.width(), size.height());
+        vegetable[i] = levelkit::make_sprite(
+            this, QString::fromLatin1(vegetables[i].picture),
+            levelkit::size_of(vegetables[i].size, WIDTH_SCREEN, HEIGHT_SCREEN));
         vegetable[i]->setObjectName(QString::fromLatin1(vegetables[i].name));
     }
     for (PicObject* picture : vegetable) {
@@ -219,9 +213,9 @@ void Level_01::make_vegetables()
 void Level_01::make_silhouettes()
 {
     for (int i = 0; i < 9; ++i) {
-        vegetable_gray[i] = new PicObject(QString::fromLatin1(vegetables[i].silhouette), this);
-        const QSize size = size_of(vegetables[i], WIDTH_SCREEN, HEIGHT_SCREEN);
-        vegetable_gray[i]->resize_object(size.width(), size.height());
+        vegetable_gray[i] = levelkit::make_sprite(
+            this, QString::fromLatin1(vegetables[i].silhouette),
+            levelkit::size_of(vegetables[i].size, WIDTH_SCREEN, HEIGHT_SCREEN));
     }
     for (PicObject* silhouette : vegetable_gray)
         silhouette->show();
@@ -271,8 +265,7 @@ void Level_01::view_rdbvgkm(int current_level)
         x = before->x() + before->width() - before->width() / row.overlap;
     }
     PicObject*& shown = figure(current_level);
-    shown = new PicObject(QString::fromLatin1(row.picture), this);
-    shown->resize_object(row.size.width(), row.size.height());
+    shown = levelkit::make_sprite(this, QString::fromLatin1(row.picture), row.size);
     shown->move(x, row.y);
     shown->show();
     if (current_level == 1) {
@@ -476,8 +469,8 @@ void Level_01::animation_level()
 {
     const int W = WIDTH_SCREEN;
     const int H = HEIGHT_SCREEN;
-    help = new PicObject(QStringLiteral(":/resource/lev_01/ruka.png"), this);
-    help->resize_object(W / 20, H / 11);
+    help = levelkit::make_sprite(this, QStringLiteral(":/resource/lev_01/ruka.png"),
+                                 QSize(W / 20, H / 11));
     // The hand and the bird only show; a press on them reaches the picture or button beneath, so
     // the hand lying on the very picture it points at does not keep the child from taking it.
     help->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -191,8 +191,9 @@ void Level_02::help()
 {
     const PicObject* t = instruments[value_m[STEP_NUMBER]];
     const int column = t->x() + t->width() / 4;
-    hand->move(column, t->y() + HEIGHT_SCREEN / 5); // the jump back down shows at once
-    hand->move_to_y(column, t->y() + HEIGHT_SCREEN / 5, t->y() + hand->height(), 40);
+    const int below = t->y() + HEIGHT_SCREEN / 5;
+    hand->move(column, below); // the jump back down shows at once
+    hand->move_to_y(column, below, t->y() + hand->height(), 40);
 }
 
 // The places first, then the wishes.

@@ -60,8 +60,30 @@ QList<QList<int>> ingredient_homes(int W, int H)
     };
 }
 
-// An animal that passes the open door: the frame it shows in, where it starts (outside the
-// frame), the glide along the frame and the size of its animation.
+// The four animals that pass the open door, one row each. The frame is W/8 − W/frame_cut wide and
+// H/10 high, at x W/2 − W/50 and y H/2 + frame_rise·(H/frame_drop); the animal starts outside it
+// and walks through it to outside its other side.
+struct AnimalRow
+{
+    const char* picture;
+    int frame_cut;
+    int frame_rise; // +1: below the middle of the screen, −1: above it
+    int frame_drop;
+    ScreenPart size;
+    bool leftward;
+};
+
+// The two ducks and the cat walk on the ground, the crow flies highest; only the cat walks right
+// to left. The ducks' frame is a little narrower than the crow's.
+constexpr std::array<AnimalRow, 4> animals = {{
+    {":/resource/lev_03/utka.gif", 120, 1, 20, {8, 10}, false},
+    {":/resource/lev_03/duck.gif", 120, -1, 10, {14, 8}, false},
+    {":/resource/lev_03/kar.gif", 90, -1, 8, {14, 8}, false},
+    {":/resource/lev_03/cat.gif", 120, 1, 20, {8, 10}, true},
+}};
+
+// One pass of animal k at a screen of W x H: the frame it shows in, where it starts, the glide
+// along the frame and the size of its animation.
 struct Animal
 {
     QString picture;
@@ -72,43 +94,16 @@ struct Animal
     QSize size;
 };
 
-// The two ducks and the cat walk on the ground, the crow flies highest; only the cat walks right
-// to left. The ducks' frame is a little narrower than the crow's.
 Animal animal(int k, int W, int H)
 {
-    const int fw = k == 2 ? W / 8 - W / 90 : W / 8 - W / 120;
-    const int frame_x = W / 2 - W / 50;
-    const int ground_y = H / 2 + H / 20;
-    switch (k) {
-    case 0:
-        return {QStringLiteral(":/resource/lev_03/utka.gif"),
-                QRect(frame_x, ground_y, fw, H / 10),
-                -2 * fw,
-                -fw,
-                fw + fw / 2,
-                QSize(W / 8, H / 10)};
-    case 1:
-        return {QStringLiteral(":/resource/lev_03/duck.gif"),
-                QRect(frame_x, H / 2 - H / 10, fw, H / 10),
-                -2 * fw,
-                -fw,
-                fw + fw / 2,
-                QSize(W / 14, H / 8)};
-    case 2:
-        return {QStringLiteral(":/resource/lev_03/kar.gif"),
-                QRect(frame_x, H / 2 - H / 8, fw, H / 10),
-                -2 * fw,
-                -fw,
-                fw + fw / 2,
-                QSize(W / 14, H / 8)};
-    default:
-        return {QStringLiteral(":/resource/lev_03/cat.gif"),
-                QRect(frame_x, ground_y, fw, H / 10),
-                2 * fw,
-                fw + fw / 2,
-                -fw,
-                QSize(W / 8, H / 10)};
-    }
+    const AnimalRow& row = animals[k];
+    const int fw = W / 8 - W / row.frame_cut;
+    const QRect frame(W / 2 - W / 50, H / 2 + row.frame_rise * (H / row.frame_drop), fw, H / 10);
+    const QSize size = levelkit::size_of(row.size, W, H);
+    const QString picture = QString::fromLatin1(row.picture);
+    if (row.leftward)
+        return {picture, frame, 2 * fw, fw + fw / 2, -fw, size};
+    return {picture, frame, -2 * fw, -fw, fw + fw / 2, size};
 }
 
 constexpr int animal_step_ms = 80;
@@ -538,8 +533,9 @@ void Level_03::victory()
     static bool FLAG_Y = true; // moving down
     static int index = 0;      // ticks so far
     if (index == 0) {
-        x = on_table(kolobok).x();
-        y = on_table(kolobok).y();
+        const QPoint start = on_table(kolobok);
+        x = start.x();
+        y = start.y();
     }
     ++index;
     if (index >= bounce_ticks) {
