@@ -134,6 +134,13 @@ PicObject* make_sprite(QWidget* parent, const QString& picture, QSize size)
     return sprite;
 }
 
+PicObject* make_animation(QWidget* parent, const QString& picture, QSize size)
+{
+    auto* animation = new PicObject(picture, parent);
+    animation->animation_start(size.width(), size.height());
+    return animation;
+}
+
 PicObject* make_hand(QWidget* level, int w, int h)
 {
     PicObject* hand =

@@ -96,6 +96,10 @@ void shuffle(QList<T>& list)
 // A sprite of `picture` in `parent`, `size` big; not shown or hidden.
 PicObject* make_sprite(QWidget* parent, const QString& picture, QSize size);
 
+// An animation of `picture` (a GIF) in `parent`, playing at `size` from its first frame; not shown
+// or hidden.
+PicObject* make_animation(QWidget* parent, const QString& picture, QSize size);
+
 // The pointing hand that shows the first move: a shown sprite a level moves along that move. Its
 // fingertip is the picture's top-left corner.
 PicObject* make_hand(QWidget* level, int w, int h);
