@@ -5,17 +5,22 @@
 
 #include <QMainWindow>
 
+class PicObject;
 class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
 class QMouseEvent;
 class QPushButton;
+class QTimer;
 
-// The mouse's path: the child turns the tiles until the path to the cheese is whole again.
+// The mouse's path: sixteen tiles of a path picture lie turned about. A left press turns a tile a
+// quarter turn one way, a right press the other; once every tile is upright the path to the cheese
+// is whole, the mouse celebrates and the tale is complete.
 class Level_07 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
+    friend class TestPath;
 
 public:
     explicit Level_07(QWidget* parent = nullptr);
@@ -36,17 +41,29 @@ private slots:
     void victory();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* pe) override;
 
 private:
     int rnd(int a, int b);
+    void create_puzle();
+    void rotate_puzle();
+    void check_to_victory();
 
     int WIDTH_SCREEN = 0;
     int HEIGHT_SCREEN = 0;
-    int CLICKED_PUZLE = levelkit::no_selection; // the tile being turned
+    int position_pusle[17] = {};  // quarter turns of tile i (1..16), 0..3; 0 is upright
+    int angle_of_rotate[17] = {}; // the same in degrees: always 90 * position_pusle[i]
+    int CLICKED_PUZLE = levelkit::no_selection; // the tile turned last
     QLabel* background = nullptr;
-    QMediaPlayer* sound = nullptr;
+    QMediaPlayer* sound = nullptr; // this level plays no sound of its own
     QAudioOutput* output = nullptr;
+    PicObject* myschka = nullptr; // the mouse who thinks of the path
+    PicObject* chees = nullptr;   // the cheese where the path begins
+    PicObject* mysl = nullptr;    // the mouse's thought bubble
+    PicObject* puzle[17] = {};    // 0: the whole picture in the bubble; 1..16: the tiles
+    PicObject* mouse = nullptr;   // the mouse dancing at the bottom left
+    PicObject* mouse_victory = nullptr;
+    QTimer* timer_animation = nullptr; // the celebration's clock, made at the win
 };
 
 #endif // LEVEL_07_H
