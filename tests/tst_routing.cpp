@@ -9,13 +9,18 @@
 #include "level_06.h"
 #include "level_07.h"
 #include "mainwindow.h"
+#include "picobject.h"
 #include "testkit.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 class TestRouting : public QObject
 {
@@ -34,6 +39,7 @@ private slots:
     void lastWinLeavesTheHubOnScreenAtLevelEight();
     void startAtLevelEightChangesNoVisibility();
     void endButtonRestartsWithAFreshHub();
+    void pathWonByMouseEndsTheTale();
 
 private:
     void press(QPushButton* button);
@@ -43,6 +49,7 @@ private:
     void open_until(int number);
     QMainWindow* level(int number) const;
     QList<QWidget*> visible_windows() const;
+    static bool shows_picture(const QWidget* window, const QString& picture);
 
     MainWindow* window = nullptr;
 };
@@ -139,6 +146,16 @@ QList<QWidget*> TestRouting::visible_windows() const
             visible.append(widget);
     }
     return visible;
+}
+
+// Whether a visible sprite of `window` shows `picture`, a resource path.
+bool TestRouting::shows_picture(const QWidget* window, const QString& picture)
+{
+    const QImage wanted = QPixmap(picture).toImage();
+    const QList<PicObject*> sprites = window->findChildren<PicObject*>();
+    return std::any_of(sprites.begin(), sprites.end(), [&wanted](const PicObject* sprite) {
+        return sprite->isVisible() && sprite->pixmap.toImage() == wanted;
+    });
 }
 
 void TestRouting::startTwiceShowsTheSameHub()
@@ -307,6 +324,43 @@ void TestRouting::endButtonRestartsWithAFreshHub()
     QVERIFY(window->lev_01->isVisible());
     QVERIFY(!window->lev_01->button_next->isVisible()); // its task begins anew
     QVERIFY(!window->lev_02);
+}
+
+// The last level as the child wins it: every tile of the path pressed until it is upright. Nine
+// seconds later (the celebration's clock, ticked by hand) the tale is complete: the level is gone,
+// the mouse has joined the chain and the happy end has begun.
+void TestRouting::pathWonByMouseEndsTheTale()
+{
+    open_until(7);
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<Level_07> path = window->lev_07;
+    for (int tile = 1; tile <= 16; ++tile) {
+        for (int press = 0; press < 3 && path->position_pusle[tile] != 0; ++press)
+            testkit::click(path, path->puzle[tile]);
+        QCOMPARE(path->position_pusle[tile], 0);
+    }
+    QVERIFY(path->timer_animation);
+    path->timer_animation->stop(); // ticked by hand from here
+    testkit::tick(path->timer_animation);
+    testkit::tick(path->timer_animation);
+    QVERIFY(path);
+    QCOMPARE(window->CURRENT_LEVEL, 7);
+    testkit::tick(path->timer_animation);
+
+    QVERIFY(path.isNull());
+    QVERIFY(!window->lev_07);
+    QCOMPARE(window->CURRENT_LEVEL, 8);
+    QCOMPARE(visible_windows(), QList<QWidget*>{window->lev_01});
+    QVERIFY(window->lev_01->isFullScreen());
+    for (const char* figure :
+         {"kelvo", "dedka", "babka", "vnuchka", "zuchka", "koshka", "myshka"}) {
+        const QString picture = QStringLiteral(":/resource/lev_01/%1.png").arg(figure);
+        QVERIFY2(shows_picture(window->lev_01, picture), figure);
+    }
+    QVERIFY(!window->lev_01->button_back);
+    QVERIFY(!window->lev_01->button_next);
+    QVERIFY(!window->lev_01->button_end->isVisible());
 }
 
 QTEST_MAIN(TestRouting)

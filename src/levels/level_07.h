@@ -21,6 +21,7 @@ class Level_07 : public QMainWindow
     Q_OBJECT
     friend class TestLevels;
     friend class TestPath;
+    friend class TestRouting;
 
 public:
     explicit Level_07(QWidget* parent = nullptr);
