@@ -78,6 +78,7 @@ Draws draws_of(unsigned seed)
     return draws;
 }
 
+#ifdef __GLIBC__
 // The glibc generator behind rand() keeps 31 words and adds word j to word j + 3 for its j-th
 // number, handing out the sum without its lowest bit. With the first `zeros` + 3 words 0 and the
 // others 2, its first `zeros` numbers are 0 and the next one is 1: a draw that a seed would give
@@ -98,6 +99,7 @@ struct ZeroDraws
     std::array<std::int32_t, 32> words{};
     char* previous = nullptr;
 };
+#endif
 
 // The share of pixels whose colour differs clearly (in one channel by more than a quarter of the
 // range) between two pictures of the same size.
@@ -411,6 +413,9 @@ void TestPath::startFollowsTheDrawsAndIsNeverSolved()
 // A generator whose first numbers leave every tile upright: the level draws the start again.
 void TestPath::anAllUprightFirstDrawIsDrawnAgain()
 {
+#ifndef __GLIBC__
+    QSKIP("only glibc's rand() lets its state be set to draw zeros");
+#else
     {
         const ZeroDraws zeros(1 + tile_count);
         for (int draw = 0; draw < 1 + tile_count; ++draw) {
@@ -440,6 +445,7 @@ void TestPath::anAllUprightFirstDrawIsDrawnAgain()
         QCOMPARE(level->position_pusle[i], second_round[i]);
         QCOMPARE(level->angle_of_rotate[i], 90 * second_round[i]);
     }
+#endif
 }
 
 void TestPath::everyTileLooksDifferentInEachTurn_data()
