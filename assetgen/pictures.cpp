@@ -48,6 +48,68 @@ bool writeImage(Job* job, const QImage& image)
     return true;
 }
 
+bool writeBytes(Job* job, const QByteArray& bytes)
+{
+    QFile file(job->outFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        job->error = QStringLiteral("cannot write %1").arg(job->outFile());
+        return false;
+    }
+    return true;
+}
+
+const QString iconSource = QStringLiteral("icon.svg");
+
+// A Windows icon file holding one 32-bit picture, as the executable's resource script expects.
+bool writeIco(Job* job, const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QSize size = image.size();
+    QByteArray dib;
+    QDataStream d(&dib, QIODevice::WriteOnly);
+    d.setByteOrder(QDataStream::LittleEndian);
+    const quint32 maskRow = ((size.width() + 31) / 32) * 4;
+    d << quint32(40) << qint32(size.width()) << qint32(size.height() * 2) << quint16(1)
+      << quint16(32) << quint32(0)
+      << quint32(size.width() * size.height() * 4 + maskRow * size.height()) << qint32(0)
+      << qint32(0) << quint32(0) << quint32(0);
+    for (int y = size.height() - 1; y >= 0; --y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            d << quint8(qBlue(row[x])) << quint8(qGreen(row[x])) << quint8(qRed(row[x]))
+              << quint8(qAlpha(row[x]));
+    }
+    for (quint32 i = 0; i < maskRow * size.height(); ++i)
+        d << quint8(0);
+
+    QByteArray ico;
+    QDataStream s(&ico, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s << quint16(0) << quint16(1) << quint16(1);
+    s << quint8(size.width() >= 256 ? 0 : size.width())
+      << quint8(size.height() >= 256 ? 0 : size.height()) << quint8(0) << quint8(0) << quint16(1)
+      << quint16(32) << quint32(dib.size()) << quint32(22);
+    ico.append(dib);
+    return writeBytes(job, ico);
+}
+
+// The drawing itself for the desktop's scalable icon: one plain SVG file, its includes expanded,
+// so that any SVG renderer draws it as the game does.
+bool writeIconSvg(Job* job)
+{
+    SvgSource source(job->artDir);
+    const Variables vars = {{QStringLiteral("w"), double(job->entry.size.width())},
+                            {QStringLiteral("h"), double(job->entry.size.height())}};
+    const QByteArray body = source.expand(iconSource, vars);
+    job->inputs += source.inputs();
+    if (body.isEmpty()) {
+        job->error = source.error();
+        return false;
+    }
+    return writeBytes(job, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
+                               + body.trimmed() + '\n');
+}
+
 } // namespace
 
 QString Job::outFile() const
@@ -163,44 +225,20 @@ bool makeAnimation(Job* job)
                                                      | QFile::ReadGroup | QFile::ReadOther);
 }
 
-// A Windows icon file holding one 32-bit picture, as the executable's resource script expects.
+// The application icon, drawn from art/icon.svg in the form its file name asks for: .ico for the
+// Windows executable's resource, .png at one size of the desktop's icon theme, .svg for the theme's
+// scalable size.
 bool makeIcon(Job* job)
 {
-    const QSize size = job->entry.size;
-    const QImage image = drawSvg(job, QStringLiteral("icon.svg"), size, 0, 0, 1)
-                             .convertToFormat(QImage::Format_ARGB32);
+    const QString ext = job->entry.extension();
+    if (ext == QLatin1String("svg"))
+        return writeIconSvg(job);
+    if (ext != QLatin1String("ico") && ext != QLatin1String("png")) {
+        job->error = QStringLiteral("an icon is an .ico, a .png or an .svg file");
+        return false;
+    }
+    const QImage image = drawSvg(job, iconSource, job->entry.size, 0, 0, 1);
     if (image.isNull())
         return false;
-    QByteArray dib;
-    QDataStream d(&dib, QIODevice::WriteOnly);
-    d.setByteOrder(QDataStream::LittleEndian);
-    const quint32 maskRow = ((size.width() + 31) / 32) * 4;
-    d << quint32(40) << qint32(size.width()) << qint32(size.height() * 2) << quint16(1)
-      << quint16(32) << quint32(0)
-      << quint32(size.width() * size.height() * 4 + maskRow * size.height()) << qint32(0)
-      << qint32(0) << quint32(0) << quint32(0);
-    for (int y = size.height() - 1; y >= 0; --y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            d << quint8(qBlue(row[x])) << quint8(qGreen(row[x])) << quint8(qRed(row[x]))
-              << quint8(qAlpha(row[x]));
-    }
-    for (quint32 i = 0; i < maskRow * size.height(); ++i)
-        d << quint8(0);
-
-    QByteArray ico;
-    QDataStream s(&ico, QIODevice::WriteOnly);
-    s.setByteOrder(QDataStream::LittleEndian);
-    s << quint16(0) << quint16(1) << quint16(1);
-    s << quint8(size.width() >= 256 ? 0 : size.width())
-      << quint8(size.height() >= 256 ? 0 : size.height()) << quint8(0) << quint8(0) << quint16(1)
-      << quint16(32) << quint32(dib.size()) << quint32(22);
-    ico.append(dib);
-
-    QFile file(job->outFile());
-    if (!file.open(QIODevice::WriteOnly) || file.write(ico) != ico.size()) {
-        job->error = QStringLiteral("cannot write %1").arg(job->outFile());
-        return false;
-    }
-    return true;
+    return ext == QLatin1String("ico") ? writeIco(job, image) : writeImage(job, image);
 }

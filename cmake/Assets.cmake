@@ -116,18 +116,44 @@ function(pt_add_asset_bundles out_objects)
     add_custom_target(pt_assets DEPENDS ${all_outputs})
     add_custom_target(pt_resources ALL DEPENDS ${objects})
 
-    # The Windows icon of the executable.
-    set(PT_APP_ICON ${CMAKE_BINARY_DIR}/pull-together.ico PARENT_SCOPE)
-    add_custom_command(
-        OUTPUT ${CMAKE_BINARY_DIR}/pull-together.ico
-        COMMAND assetgen --art ${PT_ART_DIR} --out ${CMAKE_BINARY_DIR}
-                --depfile ${CMAKE_BINARY_DIR}/asset-deps/pull-together.ico.d
-                pull-together.ico icon 124x124
-        DEPENDS assetgen ${PT_ART_DIR}/icon.svg
-        DEPFILE ${CMAKE_BINARY_DIR}/asset-deps/pull-together.ico.d
-        COMMENT "Drawing the application icon"
-        VERBATIM)
-    add_custom_target(pt_app_icon DEPENDS ${CMAKE_BINARY_DIR}/pull-together.ico)
-
     set(${out_objects} ${objects} PARENT_SCOPE)
+endfunction()
+
+# The application icon, drawn from art/icon.svg like every other picture: the icon file of the
+# Windows executable (PT_APP_ICON) and, for the desktop's icon theme, a PNG at each of the theme's
+# usual sizes and the drawing itself as the scalable icon, all named after the application id.
+# Sets PT_ICON_THEME_FILES to the theme's files, relative to PT_ICON_THEME_DIR.
+set(PT_ICON_SIZES 16 24 32 48 64 128 256)
+function(pt_add_app_icons app_id)
+    set(dir ${CMAKE_BINARY_DIR}/icons)
+    set(icons windows/pull-together.ico=124)
+    set(theme_files "")
+    foreach(size IN LISTS PT_ICON_SIZES)
+        list(APPEND theme_files ${size}x${size}/apps/${app_id}.png)
+        list(APPEND icons hicolor/${size}x${size}/apps/${app_id}.png=${size})
+    endforeach()
+    list(APPEND theme_files scalable/apps/${app_id}.svg)
+    list(APPEND icons hicolor/scalable/apps/${app_id}.svg=124)
+
+    set(outputs "")
+    foreach(icon IN LISTS icons)
+        string(REPLACE "=" ";" icon ${icon})
+        list(GET icon 0 path)
+        list(GET icon 1 size)
+        set(depfile ${CMAKE_BINARY_DIR}/asset-deps/icons/${path}.d)
+        add_custom_command(
+            OUTPUT ${dir}/${path}
+            COMMAND assetgen --art ${PT_ART_DIR} --out ${dir} --depfile ${depfile}
+                    ${path} icon ${size}x${size}
+            DEPENDS assetgen ${PT_ART_DIR}/icon.svg
+            DEPFILE ${depfile}
+            COMMENT "Drawing the application icon ${path}"
+            VERBATIM)
+        list(APPEND outputs ${dir}/${path})
+    endforeach()
+    add_custom_target(pt_app_icon ALL DEPENDS ${outputs})
+
+    set(PT_APP_ICON ${dir}/windows/pull-together.ico PARENT_SCOPE)
+    set(PT_ICON_THEME_DIR ${dir}/hicolor PARENT_SCOPE)
+    set(PT_ICON_THEME_FILES ${theme_files} PARENT_SCOPE)
 endfunction()
