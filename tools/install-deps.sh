@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs, on Debian 12, whatever building, running and testing the game needs and is missing.
+# Installs, on Debian 12, whatever building, running and testing the game needs and is missing,
+# and what checking its package needs (tools/check-package.sh).
 # Runs apt-get as root, through sudo when started by another user. Safe to run again.
 set -eu
 
@@ -9,6 +10,8 @@ PACKAGES="
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
     libgif-dev libimagequant-dev libmp3lame-dev libfluidsynth-dev
     musescore-general-soundfont-small
+    file dpkg-dev lintian desktop-file-utils appstream gstreamer1.0-tools
+    binutils-mingw-w64-x86-64 xvfb openbox xdotool x11-utils x11-apps
 "
 
 missing=""
