@@ -1,6 +1,12 @@
 #include "testkit.h"
 
 #include "level_01.h"
+#include "level_02.h"
+#include "level_03.h"
+#include "level_04.h"
+#include "level_05.h"
+#include "level_06.h"
+#include "level_07.h"
 #include "mainwindow.h"
 #include "picobject.h"
 
@@ -11,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
@@ -35,6 +42,12 @@ void let_sound_load(QMediaPlayer* player)
     const QDeadlineTimer limit(2000);
     while (player->mediaStatus() == QMediaPlayer::LoadingMedia && !limit.hasExpired())
         QTest::qWait(5);
+}
+
+void forget_sound(QMediaPlayer* player)
+{
+    let_sound_load(player);
+    player->setSource(QUrl());
 }
 
 void finish_happy_end(Level_01* hub)
@@ -144,6 +157,42 @@ void stand_in_for_hub_win(Level_01* hub)
 {
     hub->view_rdbvgkm(1);
     emit hub->next_level(2);
+}
+
+namespace {
+
+// The stand-in for the win of the level of class Level that is on screen: it closes and reports
+// level `next`, and the hub's next button opens that level. False if the level is not on screen.
+template <class Level>
+bool stand_in_for_win(Level_01* hub, int next)
+{
+    auto* level = find_top_level<Level>();
+    if (!level || !level->isVisible())
+        return false;
+    level->close();
+    emit level->next_level(next);
+    click(hub, hub->button_next);
+    return true;
+}
+
+} // namespace
+
+bool play_up_to(MainWindow* shell, int number)
+{
+    Level_01* hub = open_hub(shell);
+    if (!hub || number < 2 || number > 7)
+        return false;
+    stand_in_for_hub_win(hub);
+    click(hub, hub->button_next);
+    using Win = bool (*)(Level_01*, int);
+    const Win wins[] = {stand_in_for_win<Level_02>, stand_in_for_win<Level_03>,
+                        stand_in_for_win<Level_04>, stand_in_for_win<Level_05>,
+                        stand_in_for_win<Level_06>};
+    for (int won = 2; won < number; ++won) {
+        if (!wins[won - 2](hub, won + 1))
+            return false;
+    }
+    return true;
 }
 
 QPushButton* find_picture_button(const QWidget* parent, const QString& picture)

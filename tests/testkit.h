@@ -64,6 +64,11 @@ bool tick_until_arrival(PicObject* sprite, int limit);
 // loads. Should the sound never load, the waiting ends after two seconds and only costs time.
 void let_sound_load(QMediaPlayer* player);
 
+// Lets the player's sound finish loading and then forgets it: the next sound asked for shows in the
+// player's source, and it replaces no stream, which Qt 6.4's Linux media back end can take a second
+// over while the old sound still plays.
+void forget_sound(QMediaPlayer* player);
+
 // The hub's happy end counts its calls for the whole run, not for one hub: an ending that a test
 // began (its first call takes the back button away) is brought to its end screen, so that the next
 // ending counts from 0 again. Does nothing for a hub whose ending has not begun.
@@ -92,6 +97,12 @@ Level_01* open_hub(MainWindow* shell);
 
 // What the hub does when its own task is won: the giant vegetable comes out and level 2 is next.
 void stand_in_for_hub_win(Level_01* hub);
+
+// Plays from the start screen until level `number` (2 to 7) is open, as the shell opens it: the
+// hub's win and those of the levels before `number` are played by their stand-ins, each level
+// closing and reporting the next one as its own win does. False if a screen on the way did not
+// open; the level opened is the top-level window of its class.
+bool play_up_to(MainWindow* shell, int number);
 
 // The top-level window of class Window, such as a level screen that the shell has made; null if
 // there is none.
