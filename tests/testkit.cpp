@@ -21,6 +21,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace testkit {
 
 void tick(QTimer* timer)
@@ -193,6 +195,14 @@ bool play_up_to(MainWindow* shell, int number)
             return false;
     }
     return true;
+}
+
+bool shows_figure(const QWidget* window, const QRect& place)
+{
+    const QList<PicObject*> sprites = window->findChildren<PicObject*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(sprites.begin(), sprites.end(), [&place, window](const PicObject* sprite) {
+        return sprite->geometry() == place && sprite->isVisibleTo(window);
+    });
 }
 
 QPushButton* find_picture_button(const QWidget* parent, const QString& picture)

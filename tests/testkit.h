@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <Qt>
@@ -103,6 +104,10 @@ void stand_in_for_hub_win(Level_01* hub);
 // closing and reporting the next one as its own win does. False if a screen on the way did not
 // open; the level opened is the top-level window of its class.
 bool play_up_to(MainWindow* shell, int number);
+
+// True if one of the sprites placed right on `window` (not inside another sprite) stands exactly at
+// `place` and shows there, as a figure of the hub's chain does once it has joined.
+bool shows_figure(const QWidget* window, const QRect& place);
 
 // The top-level window of class Window, such as a level screen that the shell has made; null if
 // there is none.

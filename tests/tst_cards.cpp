@@ -30,6 +30,7 @@ namespace {
 const QUrl yes_sound(QStringLiteral("qrc:/resource/sound/yes.mp3"));
 const QUrl nea_sound(QStringLiteral("qrc:/resource/sound/nea.wav"));
 
+using testkit::shows_figure;
 using testkit::tick;
 
 // The cell in row r and column c at 1920x1080.
@@ -56,14 +57,6 @@ QList<QPoint> cells_in_row_order()
 
 // Where the hub's chain shows the cat at 1920x1080.
 const QRect cat_in_chain(1436, 720, 320, 360);
-
-bool shows_figure(const QWidget* hub, const QRect& place)
-{
-    const QList<PicObject*> sprites = hub->findChildren<PicObject*>(Qt::FindDirectChildrenOnly);
-    return std::any_of(sprites.begin(), sprites.end(), [&place, hub](const PicObject* sprite) {
-        return sprite->geometry() == place && sprite->isVisibleTo(hub);
-    });
-}
 
 // What a press can change: which faces and backs show, the two cards up, the card being compared,
 // the pairs found, the hands and the pending comparison.

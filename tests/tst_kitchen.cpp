@@ -34,6 +34,7 @@ const QUrl nea_sound(QStringLiteral("qrc:/resource/sound/nea.wav"));
 const QUrl show_sound(QStringLiteral("qrc:/resource/sound/show.mp3"));
 const QUrl knock_sound(QStringLiteral("qrc:/resource/sound/tuk.mp3"));
 
+using testkit::shows_figure;
 using testkit::tick;
 using testkit::tick_until_arrival;
 
@@ -71,14 +72,6 @@ const QPoint stove(320, 540);
 // Where the hub's chain shows the grandfather and the grandmother at 1920x1080.
 const QRect grandfather(256, 540, 384, 540);
 const QRect grandmother(564, 540, 384, 540);
-
-bool shows_figure(const QWidget* hub, const QRect& place)
-{
-    const QList<PicObject*> sprites = hub->findChildren<PicObject*>(Qt::FindDirectChildrenOnly);
-    return std::any_of(sprites.begin(), sprites.end(), [&place, hub](const PicObject* sprite) {
-        return sprite->geometry() == place && sprite->isVisibleTo(hub);
-    });
-}
 
 // One tick of the bounce: how far the Kolobok moved along each axis.
 struct Move
