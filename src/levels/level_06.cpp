@@ -128,7 +128,7 @@ void Level_06::create_rubaha()
     }
 }
 
-// A face takes no presses of its own: a press on a card face up goes nowhere.
+// The faces are connected to nothing, so a card face up keeps a press on it to itself.
 void Level_06::create_cards()
 {
     for (int i = 0; i < cards; ++i)
