@@ -151,8 +151,13 @@ PicObject* make_hand(QWidget* level, int w, int h)
 
 void centre_on(QWidget* sprite, QPointF pointer)
 {
-    sprite->move(static_cast<int>(pointer.x() - sprite->width() / 2),
-                 static_cast<int>(pointer.y() - sprite->height() / 2));
+    sprite->move(corner_centred_on(sprite, pointer));
+}
+
+QPoint corner_centred_on(const QWidget* sprite, QPointF pointer)
+{
+    return QPoint(static_cast<int>(pointer.x() - sprite->width() / 2),
+                  static_cast<int>(pointer.y() - sprite->height() / 2));
 }
 
 void land_on_arrival(PicObject* sprite, std::function<QPoint()> place)

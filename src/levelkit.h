@@ -107,6 +107,9 @@ PicObject* make_hand(QWidget* level, int w, int h);
 // Moves `sprite` so that its centre lies on `pointer` (its halves truncated, then the sums).
 void centre_on(QWidget* sprite, QPointF pointer);
 
+// Where centre_on() would put the top-left corner of `sprite` for `pointer`, without moving it.
+QPoint corner_centred_on(const QWidget* sprite, QPointF pointer);
+
 // Whenever a glide of `sprite` ends, puts it exactly on `place()`: the line glide stops short of
 // its target, by up to a step along x and, on a steep line, by far more along y.
 void land_on_arrival(PicObject* sprite, std::function<QPoint()> place);
