@@ -1,12 +1,6 @@
 #include "testkit.h"
 
 #include "level_01.h"
-#include "level_02.h"
-#include "level_03.h"
-#include "level_04.h"
-#include "level_05.h"
-#include "level_06.h"
-#include "level_07.h"
 #include "mainwindow.h"
 #include "picobject.h"
 
@@ -163,38 +157,36 @@ void stand_in_for_hub_win(Level_01* hub)
 
 namespace {
 
-// The stand-in for the win of the level of class Level that is on screen: it closes and reports
-// level `next`, and the hub's next button opens that level. False if the level is not on screen.
-template <class Level>
-bool stand_in_for_win(Level_01* hub, int next)
+// The level window on screen now, apart from the start screen and the hub.
+QMainWindow* shown_level(const MainWindow* shell, const Level_01* hub)
 {
-    auto* level = find_top_level<Level>();
-    if (!level || !level->isVisible())
-        return false;
-    level->close();
-    emit level->next_level(next);
-    click(hub, hub->button_next);
-    return true;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* widget : windows) {
+        auto* level = qobject_cast<QMainWindow*>(widget);
+        if (level && level->isVisible() && level != shell && level != hub)
+            return level;
+    }
+    return nullptr;
 }
 
 } // namespace
 
-bool play_up_to(MainWindow* shell, int number)
+QMainWindow* open_level_through_shell(MainWindow* shell, int number)
 {
     Level_01* hub = open_hub(shell);
-    if (!hub || number < 2 || number > 7)
-        return false;
+    if (!hub)
+        return nullptr;
     stand_in_for_hub_win(hub);
-    click(hub, hub->button_next);
-    using Win = bool (*)(Level_01*, int);
-    const Win wins[] = {stand_in_for_win<Level_02>, stand_in_for_win<Level_03>,
-                        stand_in_for_win<Level_04>, stand_in_for_win<Level_05>,
-                        stand_in_for_win<Level_06>};
-    for (int won = 2; won < number; ++won) {
-        if (!wins[won - 2](hub, won + 1))
-            return false;
+    for (int opened = 2;; ++opened) {
+        click(hub, hub->button_next);
+        QMainWindow* level = shown_level(shell, hub);
+        if (!level)
+            return nullptr;
+        if (opened >= number)
+            return QTest::qWaitForWindowExposed(level) ? level : nullptr;
+        level->close(); // as the level's own win does, before it reports the next level
+        QMetaObject::invokeMethod(level, "next_level", Q_ARG(int, opened + 1));
     }
-    return true;
 }
 
 bool shows_figure(const QWidget* window, const QRect& place)

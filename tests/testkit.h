@@ -15,6 +15,7 @@ class Level_01;
 class MainWindow;
 class PicObject;
 class QMediaPlayer;
+class QMainWindow;
 class QPushButton;
 class QTimer;
 
@@ -99,11 +100,10 @@ Level_01* open_hub(MainWindow* shell);
 // What the hub does when its own task is won: the giant vegetable comes out and level 2 is next.
 void stand_in_for_hub_win(Level_01* hub);
 
-// Plays from the start screen until level `number` (2 to 7) is open, as the shell opens it: the
-// hub's win and those of the levels before `number` are played by their stand-ins, each level
-// closing and reporting the next one as its own win does. False if a screen on the way did not
-// open; the level opened is the top-level window of its class.
-bool play_up_to(MainWindow* shell, int number);
+// Plays from the start screen to level `number` (2 to 7) the way the shell routes it: the hub's
+// win and then the win of every level before `number` are stood in for (each level closes itself
+// and reports the next one). The level that opens, shown, or null if it does not.
+QMainWindow* open_level_through_shell(MainWindow* shell, int number);
 
 // True if one of the sprites placed right on `window` (not inside another sprite) stands exactly at
 // `place` and shows there, as a figure of the hub's chain does once it has joined.

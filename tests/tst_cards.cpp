@@ -566,7 +566,7 @@ void TestCards::foundPairsLeaveTheirCellsEmpty()
 void TestCards::backAndResumeKeepTheCardsAndTheWinAddsTheCat()
 {
     shell = std::make_unique<MainWindow>(nullptr);
-    QVERIFY(testkit::play_up_to(shell.get(), 6));
+    QVERIFY(testkit::open_level_through_shell(shell.get(), 6));
     level = testkit::find_top_level<Level_06>();
     QVERIFY(level);
     QVERIFY(QTest::qWaitForWindowExposed(level));
