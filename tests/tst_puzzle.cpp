@@ -1,7 +1,8 @@
 // The dog's picture puzzle: the grid, the tray and the picture the dog thinks of; the pieces
 // dragged by mouse through the level's own window, snapping within half a cell of their own cell
-// or gliding back to the tray; the hand that shows the first move; and the win, whose bark and
-// run repeat every 3 seconds, alone and through the shell.
+// or gliding back to the tray; the hand that shows the first move; the win, whose bark and run
+// repeat every 3 seconds, alone and through the shell; and the pictures themselves, whose nine
+// pieces must each look like no other.
 
 #include "level_01.h"
 #include "level_05.h"
@@ -60,6 +61,46 @@ enum class Target
     PieceWithRightButton
 };
 
+// The pieces of set `nabor`, as the game shows them: scaled to a cell, opaque.
+QList<QImage> shown_pieces(int nabor)
+{
+    QList<QImage> pieces;
+    for (int i = 0; i < 9; ++i) {
+        const QImage piece(QStringLiteral(":/resource/lev_05/0%1-%2.png").arg(i + 1).arg(nabor));
+        pieces.append(piece.scaled(piece_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_RGB32));
+    }
+    return pieces;
+}
+
+// The mean absolute difference of two pictures of one size, per colour channel, from 0 (alike)
+// to 255 (black against white).
+double mean_difference(const QImage& a, const QImage& b)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            sum += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x]))
+                   + std::abs(qBlue(p[x]) - qBlue(q[x]));
+    }
+    return double(sum) / (double(a.width()) * a.height() * 3);
+}
+
+bool fully_opaque(const QImage& picture)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Target)
@@ -88,6 +129,9 @@ private slots:
     void piecesStayDraggableDuringTheWin();
     void backDuringTheWinStillEndsTheLevel();
     void backAndResumeKeepThePieces();
+    void piecesOfOneSetLookApart_data();
+    void piecesOfOneSetLookApart();
+    void firstThreeSetsAreOpaque();
 
 private:
     void build(unsigned seed = 7);
@@ -692,6 +736,50 @@ void TestPuzzle::backAndResumeKeepThePieces()
     QCOMPARE(level->coordinates_pazl, places_in_tray);
     QVERIFY(!level->hand);
     place(7);
+}
+
+void TestPuzzle::piecesOfOneSetLookApart_data()
+{
+    QTest::addColumn<int>("nabor");
+    for (int nabor = 0; nabor < 6; ++nabor)
+        QTest::addRow("set %d", nabor) << nabor;
+}
+
+// A child tells the pieces apart by what they show: two that look alike could go into each
+// other's cells and leave a picture that looks whole while the game waits on. Every pair of
+// pieces of a set, as big as the game shows them, must differ by at least 40 of 255 per colour
+// channel on average. Pieces of one plain sky or one bare bed of soil, with at most a small thing
+// of their own, differ by 11 to 26; with a big thing of its own in every piece, the closest pair
+// of the six sets (the turnip's leaves and the grandfather's head in set 1, both against the sky)
+// differs by 42.9.
+void TestPuzzle::piecesOfOneSetLookApart()
+{
+    QFETCH(int, nabor);
+    constexpr double least_difference = 40;
+    const QList<QImage> pieces = shown_pieces(nabor);
+    for (int i = 0; i < 9; ++i) {
+        for (int j = i + 1; j < 9; ++j) {
+            const double difference = mean_difference(pieces[i], pieces[j]);
+            QVERIFY2(difference >= least_difference,
+                     qPrintable(QStringLiteral("pieces %1 and %2 differ by only %3")
+                                    .arg(i + 1)
+                                    .arg(j + 1)
+                                    .arg(difference, 0, 'f', 1)));
+        }
+    }
+}
+
+// The first three pictures are painted edge to edge, and so are their pieces.
+void TestPuzzle::firstThreeSetsAreOpaque()
+{
+    for (int nabor = 0; nabor < 3; ++nabor) {
+        for (int i = 0; i < 10; ++i) {
+            const QString path = QStringLiteral(":/resource/lev_05/0%1-%2.png").arg(i).arg(nabor);
+            const QImage picture(path);
+            QVERIFY2(!picture.isNull(), qPrintable(path));
+            QVERIFY2(fully_opaque(picture), qPrintable(path));
+        }
+    }
 }
 
 QTEST_MAIN(TestPuzzle)
