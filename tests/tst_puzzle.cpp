@@ -142,6 +142,7 @@ private:
     QPoint slot(int piece) const;
     QList<QPoint> piece_places() const;
     QTimer* stop_victory_clock();
+    Level_05* open_through_the_shell();
     static int set_of(unsigned seed);
     static unsigned seed_putting_piece_zero_at(QPoint place);
     static void finish_win(Level_05* puzzle);
@@ -279,6 +280,15 @@ QTimer* TestPuzzle::stop_victory_clock()
         return nullptr;
     clock->stop();
     return clock;
+}
+
+// From the start screen to the puzzle as the shell does it, the wins before it stood in for; the
+// puzzle becomes the one under test, though the shell owns it.
+Level_05* TestPuzzle::open_through_the_shell()
+{
+    shell = std::make_unique<MainWindow>(nullptr);
+    level = qobject_cast<Level_05*>(testkit::open_level_through_shell(shell.get(), 5));
+    return level;
 }
 
 void TestPuzzle::sceneStandsWhereTheYardIsPainted()
@@ -674,11 +684,8 @@ void TestPuzzle::piecesStayDraggableDuringTheWin()
 // it, and the hub's next button opens level 6.
 void TestPuzzle::backDuringTheWinStillEndsTheLevel()
 {
-    shell = std::make_unique<MainWindow>(nullptr);
-    QPointer<Level_05> puzzle =
-        qobject_cast<Level_05*>(testkit::open_level_through_shell(shell.get(), 5));
+    QPointer<Level_05> puzzle = open_through_the_shell();
     QVERIFY(puzzle);
-    level = puzzle;
     auto* hub = testkit::find_top_level<Level_01>();
     put_in_place_but(8);
     place(8);
@@ -711,11 +718,8 @@ void TestPuzzle::backDuringTheWinStillEndsTheLevel()
 // pieces where they were left, the hand still gone.
 void TestPuzzle::backAndResumeKeepThePieces()
 {
-    shell = std::make_unique<MainWindow>(nullptr);
-    QPointer<Level_05> puzzle =
-        qobject_cast<Level_05*>(testkit::open_level_through_shell(shell.get(), 5));
+    QPointer<Level_05> puzzle = open_through_the_shell();
     QVERIFY(puzzle);
-    level = puzzle;
     auto* hub = testkit::find_top_level<Level_01>();
     place(4);
     place(0);
