@@ -1,19 +1,26 @@
 #ifndef LEVEL_04_H
 #define LEVEL_04_H
 
+#include <QList>
 #include <QMainWindow>
+#include <QPoint>
 
+class PicObject;
 class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
 class QMouseEvent;
 class QPushButton;
+class QTimer;
 
-// The granddaughter's portrait: the child colours each region she thinks of with its own pencil.
+// The granddaughter's portrait: she thinks of one part of it after another, and the child drags the
+// pencil of that part's colour onto it. After the seventh part confetti fills the screen and level
+// 5 is next.
 class Level_04 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
+    friend class TestPortrait;
 
 public:
     explicit Level_04(QWidget* parent = nullptr);
@@ -35,19 +42,56 @@ private slots:
     void help();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* pe) override;
+    void mouseReleaseEvent(QMouseEvent* pe) override;
+    void mouseMoveEvent(QMouseEvent* pe) override;
 
 private:
     int rnd(int a, int b);
+    void mix_pens();
+    void mix_mysl();
+    void delete_pen();
+    void victory();
+
+    void make_scene();
+    void make_portrait();
+    void make_pens();
+    void make_thoughts();
+    void make_decorations();
+    void make_slots();
+    void place_pens();
+    void wire_pens();
+    void make_hand();
+    void colour_region();
+    void send_back(PicObject* pen, QPoint from);
+    bool in_zone(int region, QPoint at) const;
 
     int WIDTH_SCREEN = 0;
     int HEIGHT_SCREEN = 0;
+    int STEP = 0;       // regions coloured so far, 0..7
     int ACTIVE_PEN = 7; // the pencil being dragged, 0..6; 7 while none is
+    int old_x = 0;      // where the dragged pencil was picked up: it glides back there
+    int old_y = 0;
     QLabel* background = nullptr;
+    PicObject* vnuchka = nullptr;
+    PicObject* mysl = nullptr;
+    PicObject* holst = nullptr;       // the canvas
+    PicObject* vnuchka_holst[8] = {}; // the portrait: a colour layer per region, then lines
+    PicObject* container = nullptr;   // the pencil tray
+    PicObject* mysl_obj[8] = {};      // what she thinks of, region by region; 7 stays null
+    PicObject* pens[8] = {};          // 7 is a stand-in that shows nothing
+    PicObject* bubbles = nullptr;     // the confetti of the win
+    PicObject* guk = nullptr;         // three creatures that play on the screen
+    PicObject* bab = nullptr;
+    PicObject* muh = nullptr;
+    PicObject* hand = nullptr; // null once it is gone
     QMediaPlayer* sound = nullptr;
     QAudioOutput* output = nullptr;
+    QTimer* victory_timer = nullptr; // null until the win
+    QList<int> value_p;              // pencil value_p[i] stands in slot i
+    QList<int> value_m;              // region value_m[s] is wished at step s
+    QList<QList<int>> coordinates;   // the seven pencil slots, each (x, y)
+    QPoint pen_home[7];              // where each pencil glides back to and lands
 };
 
 #endif // LEVEL_04_H
