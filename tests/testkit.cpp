@@ -5,7 +5,9 @@
 #include "picobject.h"
 
 #include <QDeadlineTimer>
+#include <QMainWindow>
 #include <QMediaPlayer>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>

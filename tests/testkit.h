@@ -14,8 +14,8 @@
 class Level_01;
 class MainWindow;
 class PicObject;
-class QMediaPlayer;
 class QMainWindow;
+class QMediaPlayer;
 class QPushButton;
 class QTimer;
 
