@@ -199,6 +199,42 @@ bool shows_figure(const QWidget* window, const QRect& place)
     });
 }
 
+void forget_sound(QMediaPlayer* player)
+{
+    let_sound_load(player);
+    player->setSource(QUrl());
+}
+
+void let_every_sound_load()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows) {
+        const QList<QMediaPlayer*> players = window->findChildren<QMediaPlayer*>();
+        for (QMediaPlayer* player : players)
+            let_sound_load(player);
+    }
+}
+
+bool finish_glide(PicObject* sprite, int limit)
+{
+    return !sprite->timer_move->isActive() || tick_until_arrival(sprite, limit);
+}
+
+int stack_place(const QWidget* widget)
+{
+    return widget->parentWidget()
+        ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
+        .indexOf(widget);
+}
+
+bool shows_sprite_at(const QWidget* window, const QRect& place)
+{
+    const QList<PicObject*> sprites = window->findChildren<PicObject*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(sprites.begin(), sprites.end(), [&place, window](const PicObject* sprite) {
+        return sprite->geometry() == place && sprite->isVisibleTo(window);
+    });
+}
+
 QPushButton* find_picture_button(const QWidget* parent, const QString& picture)
 {
     const QList<QPushButton*> buttons = parent->findChildren<QPushButton*>();

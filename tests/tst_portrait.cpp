@@ -36,7 +36,10 @@ const QUrl yes_sound(QStringLiteral("qrc:/resource/sound/yes.mp3"));
 const QUrl nea_sound(QStringLiteral("qrc:/resource/sound/nea.wav"));
 const QUrl ura_sound(QStringLiteral("qrc:/resource/sound/ura.mp3"));
 
+using testkit::finish_glide;
+using testkit::forget_sound;
 using testkit::let_sound_load;
+using testkit::stack_place;
 using testkit::tick;
 using testkit::tick_until_arrival;
 
@@ -144,37 +147,8 @@ Draws draws_of(unsigned seed)
     return draws;
 }
 
-// Forgets the player's sound, so that the next one asked for shows in its source.
-void forget_sound(QMediaPlayer* player)
-{
-    let_sound_load(player);
-    player->setSource(QUrl());
-}
-
-// Brings a glide to its end, whether or not the real timer has already done so meanwhile.
-bool finish_glide(PicObject* sprite)
-{
-    return !sprite->timer_move->isActive() || tick_until_arrival(sprite, 5000);
-}
-
-// The position of a widget in its parent's stack of child widgets: higher lies in front.
-int stack_place(const QWidget* widget)
-{
-    return widget->parentWidget()
-        ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
-        .indexOf(widget);
-}
-
 // The place in the hub's chain where the granddaughter stands at 1920x1080.
 const QRect granddaughter_in_chain(872, 540, 384, 540);
-
-bool shows_figure(const QWidget* hub, const QRect& place)
-{
-    const QList<PicObject*> sprites = hub->findChildren<PicObject*>(Qt::FindDirectChildrenOnly);
-    return std::any_of(sprites.begin(), sprites.end(), [&place, hub](const PicObject* sprite) {
-        return sprite->geometry() == place && sprite->isVisibleTo(hub);
-    });
-}
 
 // The parts of the portrait picture (u across, v down, 0..1) where a region must lie, as the
 // pictures are drawn to them; a margin of 0.01 inside each range takes up their rounding.
@@ -202,6 +176,14 @@ constexpr double fraction_margin = 0.01;
 QImage layer_image(int region)
 {
     return QImage(picture(regions[region].layer)).convertToFormat(QImage::Format_ARGB32);
+}
+
+std::array<QImage, 7> colour_layers()
+{
+    std::array<QImage, 7> layers;
+    for (int k = 0; k < 7; ++k)
+        layers[k] = layer_image(k);
+    return layers;
 }
 
 // The colour that covers most of a picture's opaque pixels.
@@ -322,12 +304,7 @@ void TestPortrait::initTestCase()
 
 void TestPortrait::cleanup()
 {
-    const QList<QWidget*> windows = QApplication::topLevelWidgets();
-    for (const QWidget* window : windows) {
-        const QList<QMediaPlayer*> players = window->findChildren<QMediaPlayer*>();
-        for (QMediaPlayer* player : players)
-            let_sound_load(player);
-    }
+    testkit::let_every_sound_load();
     level.reset();
     shell.reset();
 }
@@ -633,13 +610,13 @@ void TestPortrait::winThroughTheShellAddsTheGranddaughter()
     Level_01* hub = testkit::find_top_level<Level_01>();
     QVERIFY(hub);
     QVERIFY(!hub->isVisible());
-    QVERIFY(!shows_figure(hub, granddaughter_in_chain));
+    QVERIFY(!testkit::shows_sprite_at(hub, granddaughter_in_chain));
     advance_to(portrait, 7);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(portrait->victory_timer);
     portrait->victory_timer->stop();
-    QVERIFY(!shows_figure(hub, granddaughter_in_chain));
+    QVERIFY(!testkit::shows_sprite_at(hub, granddaughter_in_chain));
 
     QTRY_COMPARE(portrait->sound->source(), ura_sound);
     let_sound_load(portrait->sound); // the shell deletes the level, and its player, in the tick
@@ -647,7 +624,7 @@ void TestPortrait::winThroughTheShellAddsTheGranddaughter()
     QVERIFY(portrait.isNull());
     QVERIFY(!testkit::find_top_level<Level_04>());
     QVERIFY(hub->isVisible());
-    QVERIFY(shows_figure(hub, granddaughter_in_chain));
+    QVERIFY(testkit::shows_sprite_at(hub, granddaughter_in_chain));
     testkit::click(hub, hub->button_next);
     QVERIFY(testkit::find_top_level<Level_05>());
     QVERIFY(!testkit::find_top_level<Level_04>());
@@ -1009,9 +986,7 @@ void TestPortrait::colourLayersCoverTheirDropPlaces()
 {
     QFETCH(int, index);
     const Fractions& place = portrait_places[index];
-    std::array<QImage, 7> layers;
-    for (int k = 0; k < 7; ++k)
-        layers[k] = layer_image(k);
+    const std::array<QImage, 7> layers = colour_layers();
     const int width = layers[0].width();
     const int height = layers[0].height();
     QCOMPARE(layers[0].size(), QSize(736, 950));
@@ -1049,9 +1024,7 @@ void TestPortrait::colourLayersCoverTheirDropPlaces()
 // along the whole edge of the picture, so none of them is a whole portrait.
 void TestPortrait::colourLayersHoldOnlyTheirRegion()
 {
-    std::array<QImage, 7> layers;
-    for (int k = 0; k < 7; ++k)
-        layers[k] = layer_image(k);
+    const std::array<QImage, 7> layers = colour_layers();
     const int width = layers[0].width();
     const int height = layers[0].height();
     int twice = 0;
