@@ -199,12 +199,6 @@ bool shows_figure(const QWidget* window, const QRect& place)
     });
 }
 
-void forget_sound(QMediaPlayer* player)
-{
-    let_sound_load(player);
-    player->setSource(QUrl());
-}
-
 void let_every_sound_load()
 {
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
@@ -225,14 +219,6 @@ int stack_place(const QWidget* widget)
     return widget->parentWidget()
         ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
         .indexOf(widget);
-}
-
-bool shows_sprite_at(const QWidget* window, const QRect& place)
-{
-    const QList<PicObject*> sprites = window->findChildren<PicObject*>(Qt::FindDirectChildrenOnly);
-    return std::any_of(sprites.begin(), sprites.end(), [&place, window](const PicObject* sprite) {
-        return sprite->geometry() == place && sprite->isVisibleTo(window);
-    });
 }
 
 QPushButton* find_picture_button(const QWidget* parent, const QString& picture)

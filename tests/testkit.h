@@ -109,10 +109,6 @@ QMainWindow* open_level_through_shell(MainWindow* shell, int number);
 // `place` and shows there, as a figure of the hub's chain does once it has joined.
 bool shows_figure(const QWidget* window, const QRect& place);
 
-// Lets the player's sound finish loading (see let_sound_load) and forgets it, so that the next
-// sound a level asks for shows in the player's source.
-void forget_sound(QMediaPlayer* player);
-
 // Lets the sound of every player of every top-level window finish loading, as a test's clean-up
 // does before the windows go.
 void let_every_sound_load();
@@ -123,10 +119,6 @@ bool finish_glide(PicObject* sprite, int limit = 5000);
 
 // The position of `widget` in its parent's stack of child widgets: higher lies in front.
 int stack_place(const QWidget* widget);
-
-// Whether a visible sprite among the direct children of `window` stands exactly at `place`, as the
-// figures of the hub's chain do.
-bool shows_sprite_at(const QWidget* window, const QRect& place);
 
 // The top-level window of class Window, such as a level screen that the shell has made; null if
 // there is none.

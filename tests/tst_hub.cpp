@@ -32,13 +32,7 @@ using testkit::tick;
 
 using testkit::tick_until_arrival;
 
-// The position of a widget in its parent's stack of child widgets: higher lies in front.
-int stack_place(const QWidget* widget)
-{
-    return widget->parentWidget()
-        ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
-        .indexOf(widget);
-}
+using testkit::stack_place;
 
 QList<QPushButton*> buttons_on_screen(const QWidget* hub)
 {

@@ -38,12 +38,7 @@ using testkit::shows_figure;
 using testkit::tick;
 using testkit::tick_until_arrival;
 
-// Forgets the player's sound, so that the next one asked for shows in its source.
-void forget_sound(QMediaPlayer* player)
-{
-    testkit::let_sound_load(player);
-    player->setSource(QUrl());
-}
+using testkit::forget_sound;
 
 // The bounce restarts its knock at every wall, tick after tick when a test drives it, and each
 // restart of a sound still playing from its stream holds the game for a second in Qt 6.4's Linux
@@ -53,12 +48,7 @@ void silence_knock(QMediaPlayer* player)
     forget_sound(player);
 }
 
-// Brings a glide to its end, whether or not the real timer has already done so while a test waited
-// for a sound.
-bool finish_glide(PicObject* sprite)
-{
-    return !sprite->timer_move->isActive() || tick_until_arrival(sprite, 5000);
-}
+using testkit::finish_glide;
 
 // Where the basin and everything in it stands on the table at 1920x1080.
 const QPoint basin_on_table(992, 696);

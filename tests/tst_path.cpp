@@ -131,13 +131,7 @@ QImage turned_tile(int tile, int set, int angle)
     return sprite.grab().toImage();
 }
 
-// The position of a widget in its parent's stack of child widgets: higher lies in front.
-int stack_place(const QWidget* widget)
-{
-    return widget->parentWidget()
-        ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
-        .indexOf(widget);
-}
+using testkit::stack_place;
 
 // What a press may change: the turns, the angles, the tile turned last and what each tile shows.
 struct Snapshot

@@ -610,13 +610,13 @@ void TestPortrait::winThroughTheShellAddsTheGranddaughter()
     Level_01* hub = testkit::find_top_level<Level_01>();
     QVERIFY(hub);
     QVERIFY(!hub->isVisible());
-    QVERIFY(!testkit::shows_sprite_at(hub, granddaughter_in_chain));
+    QVERIFY(!testkit::shows_figure(hub, granddaughter_in_chain));
     advance_to(portrait, 7);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(portrait->victory_timer);
     portrait->victory_timer->stop();
-    QVERIFY(!testkit::shows_sprite_at(hub, granddaughter_in_chain));
+    QVERIFY(!testkit::shows_figure(hub, granddaughter_in_chain));
 
     QTRY_COMPARE(portrait->sound->source(), ura_sound);
     let_sound_load(portrait->sound); // the shell deletes the level, and its player, in the tick
@@ -624,7 +624,7 @@ void TestPortrait::winThroughTheShellAddsTheGranddaughter()
     QVERIFY(portrait.isNull());
     QVERIFY(!testkit::find_top_level<Level_04>());
     QVERIFY(hub->isVisible());
-    QVERIFY(testkit::shows_sprite_at(hub, granddaughter_in_chain));
+    QVERIFY(testkit::shows_figure(hub, granddaughter_in_chain));
     testkit::click(hub, hub->button_next);
     QVERIFY(testkit::find_top_level<Level_05>());
     QVERIFY(!testkit::find_top_level<Level_04>());

@@ -69,12 +69,7 @@ void press(QWidget* window, QPoint at, Qt::MouseButton button = Qt::LeftButton)
 
 using testkit::let_sound_load;
 
-// Forgets the player's sound, so that the next one asked for shows in its source.
-void forget_sound(QMediaPlayer* player)
-{
-    let_sound_load(player);
-    player->setSource(QUrl());
-}
+using testkit::forget_sound;
 
 // What a shed's initial() draws after std::srand(seed): the spider's x, then the places of the
 // tools, then the order of the wishes, every swap of both shuffles with a partner drawn from the
@@ -108,13 +103,7 @@ bool tick_until_heard(PicObject* sprite, QSignalSpy& arrived, int limit = 5000)
     return !arrived.isEmpty();
 }
 
-// The position of a widget in its parent's stack of child widgets: higher lies in front.
-int stack_place(const QWidget* widget)
-{
-    return widget->parentWidget()
-        ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
-        .indexOf(widget);
-}
+using testkit::stack_place;
 
 // The visible sprite of `window` that shows `picture`, a resource path; null if there is none.
 const PicObject* sprite_showing(const QWidget* window, const QString& picture)
