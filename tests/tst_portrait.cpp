@@ -838,11 +838,12 @@ void TestPortrait::handWalksUnderTheFirstWishUntilTheFirstPress()
 }
 
 // Pressed again on its way back, a pencil stops and follows only the pointer; refused once more,
-// it goes back to where it was taken up this time.
+// it goes back to its place in the tray, not to the point in the air where it was caught.
 void TestPortrait::pencilPickedUpOnItsWayBackFollowsOnlyThePointer()
 {
     build();
     PicObject* pen = level->pens[level->value_m[2]];
+    const QPoint home = pen->pos();
     drop(level.get(), pen, QPoint(1700, 950));
     QVERIFY(pen->timer_move->isActive());
     for (int i = 0; i < 200; ++i)
@@ -852,8 +853,8 @@ void TestPortrait::pencilPickedUpOnItsWayBackFollowsOnlyThePointer()
     const QPoint from = testkit::grip(pen);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
     QVERIFY(!pen->timer_move->isActive());
-    const QPoint taken_at = pen->pos();
-    QCOMPARE(QPoint(level->old_x, level->old_y), taken_at);
+    QVERIFY(pen->pos() != home);
+    QCOMPARE(QPoint(level->old_x, level->old_y), home);
     const QPoint pointer(1400, 800);
     QTest::mouseMove(window, pointer);
     QCOMPARE(pen->pos(), pointer - QPoint(0, 36));
@@ -862,7 +863,7 @@ void TestPortrait::pencilPickedUpOnItsWayBackFollowsOnlyThePointer()
     let_sound_load(level->sound);
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, pointer);
     QVERIFY(finish_glide(pen));
-    QCOMPARE(pen->pos(), taken_at);
+    QCOMPARE(pen->pos(), home);
 }
 
 // A second pencil taken up while the first still glides back leaves the first its own way home.

@@ -316,10 +316,13 @@ void Level_04::mousePressEvent(QMouseEvent* pe)
     levelkit::destroy(hand);
     if (sender() && pe->button() == Qt::LeftButton) {
         PicObject* pen = pens[ACTIVE_PEN];
-        pen->stop_move(); // picked up again on its way back, it follows only the pointer
-        old_x = pen->x();
-        old_y = pen->y();
-        pen_home[ACTIVE_PEN] = pen->pos();
+        // Caught on its way back, it follows only the pointer and still belongs in its tray slot:
+        // sent back again, it must not end up hanging where it was caught in the air.
+        if (!pen->timer_move->isActive())
+            pen_home[ACTIVE_PEN] = pen->pos();
+        pen->stop_move();
+        old_x = pen_home[ACTIVE_PEN].x();
+        old_y = pen_home[ACTIVE_PEN].y();
     } else {
         ACTIVE_PEN = no_pen;
     }
