@@ -1,0 +1,534 @@
+// The game's bench: runs the game, its screens and the floor program (a bare Qt window that shows
+// the same kind of background, cursor and music) side by side under a virtual X server of each
+// screen size, and prints one table of medians with the spread of the runs.
+//
+//   pt-bench [--runs N] [--seconds S] [--only SCREEN,...] [--no-assets]
+//
+// Linux only: it starts Xvfb and openbox, reads /proc and watches the X server with Xlib.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Figures = std::map<std::string, double>;
+
+double ms_since(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void sleep_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A child process with its standard output on a pipe.
+struct Child
+{
+    pid_t pid = -1;
+    int out = -1;
+};
+
+Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra_env,
+            bool quiet = true)
+{
+    std::vector<std::string> env_text = extra_env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string key = entry.substr(0, entry.find('='));
+        const bool replaced = std::any_of(extra_env.begin(), extra_env.end(), [&](const auto& x) {
+            return x.compare(0, key.size() + 1, key + "=") == 0;
+        });
+        if (!replaced)
+            env_text.push_back(entry);
+    }
+    std::vector<char*> env;
+    for (std::string& e : env_text)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    std::vector<std::string> arg_text = args;
+    std::vector<char*> argv;
+    for (std::string& a : arg_text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int pipe_fd[2];
+    if (pipe(pipe_fd) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Child child;
+    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0)
+        child.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fd[1]);
+    child.out = pipe_fd[0];
+    return child;
+}
+
+void end(Child& child)
+{
+    if (child.pid > 0) {
+        kill(child.pid, SIGKILL);
+        waitpid(child.pid, nullptr, 0);
+    }
+    if (child.out >= 0)
+        close(child.out);
+    child = {};
+}
+
+// Everything the child prints until it exits (or `limit_ms` passes), as "key=value" figures.
+Figures read_figures(Child& child, int limit_ms)
+{
+    std::string text;
+    const auto t0 = Clock::now();
+    char buffer[4096];
+    while (ms_since(t0) < limit_ms) {
+        pollfd p{child.out, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0)
+            continue;
+        const ssize_t n = read(child.out, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    end(child);
+    Figures figures;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t eol = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, eol - at);
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            figures[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+        at = eol + 1;
+    }
+    return figures;
+}
+
+// A virtual X server of one size with a window manager, for as long as the object lives.
+class XServer
+{
+public:
+    XServer(int w, int h)
+        : width(w)
+        , height(h)
+    {
+        int fd[2];
+        if (pipe(fd) != 0)
+            return;
+        const std::string size = std::to_string(w) + "x" + std::to_string(h) + "x24";
+        server = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fd[1]), "-screen", "0", size,
+                        "-nolisten", "tcp", "-br", "-noreset"},
+                       {});
+        close(fd[1]);
+        char number[32] = {};
+        pollfd p{fd[0], POLLIN, 0};
+        if (poll(&p, 1, 10000) > 0 && read(fd[0], number, sizeof number - 1) > 0)
+            name = std::string(":") + std::to_string(std::atoi(number));
+        close(fd[0]);
+        dpy = name.empty() ? nullptr : XOpenDisplay(name.c_str());
+        if (!dpy)
+            return;
+        manager = spawn({"/usr/bin/openbox"}, {"DISPLAY=" + name});
+        sleep_ms(700);
+    }
+    ~XServer()
+    {
+        if (dpy)
+            XCloseDisplay(dpy);
+        end(manager);
+        end(server);
+    }
+    bool ok() const { return dpy != nullptr; }
+    std::vector<std::string> with(std::vector<std::string> env) const
+    {
+        env.push_back("DISPLAY=" + name);
+        env.push_back("QT_QPA_PLATFORM=xcb");
+        return env;
+    }
+
+    // The share of one row across the middle of the screen that is not the black of the empty
+    // screen: the background pictures of the game cover it all.
+    double covered()
+    {
+        XImage* row = XGetImage(dpy, DefaultRootWindow(dpy), 0, height / 2, unsigned(width), 1,
+                                AllPlanes, ZPixmap);
+        if (!row)
+            return 0;
+        int lit = 0;
+        for (int x = 0; x < width; ++x)
+            lit += (XGetPixel(row, x, 0) & 0xffffff) != 0;
+        XDestroyImage(row);
+        return double(lit) / width;
+    }
+
+    // Starts `program` and times its window's mapping and its first painted frame, then ends it.
+    Figures launch(const std::string& program, const std::vector<std::string>& sound)
+    {
+        Window root = DefaultRootWindow(dpy);
+        XSelectInput(dpy, root, SubstructureNotifyMask);
+        XSync(dpy, True);
+        Figures figures;
+        const auto t0 = Clock::now();
+        Child child = spawn({program}, with(sound));
+        while (ms_since(t0) < 20000 && !figures.count("frame")) {
+            while (XPending(dpy)) {
+                XEvent event;
+                XNextEvent(dpy, &event);
+                if (event.type == MapNotify && !figures.count("mapped"))
+                    figures["mapped"] = ms_since(t0);
+            }
+            if (figures.count("mapped") && covered() > 0.5)
+                figures["frame"] = ms_since(t0);
+            else
+                sleep_ms(1);
+        }
+        end(child);
+        XSelectInput(dpy, root, NoEventMask);
+        for (int i = 0; i < 200 && covered() > 0.01; ++i)
+            sleep_ms(10);
+        return figures;
+    }
+
+    Figures run(const std::vector<std::string>& args, const std::vector<std::string>& sound,
+                int limit_ms)
+    {
+        Child child = spawn(args, with(sound));
+        return read_figures(child, limit_ms);
+    }
+
+    const int width;
+    const int height;
+
+private:
+    std::string name;
+    ::Display* dpy = nullptr;
+    Child server;
+    Child manager;
+};
+
+// A sound server of its own that plays into a null sink, so that the music really plays (and
+// costs what it costs) also on a machine without a sound device; none if pulseaudio is missing.
+class SoundServer
+{
+public:
+    SoundServer()
+    {
+        char dir[] = "/tmp/pt-bench-sound-XXXXXX";
+        if (access("/usr/bin/pulseaudio", X_OK) != 0 || !mkdtemp(dir))
+            return;
+        folder = dir;
+        const std::string socket = folder + "/native";
+        server = spawn({"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                        "--load=module-null-sink",
+                        "--load=module-native-protocol-unix socket=" + socket},
+                       {"HOME=" + folder, "XDG_RUNTIME_DIR=" + folder});
+        for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i)
+            sleep_ms(20);
+        if (access(socket.c_str(), F_OK) == 0)
+            variables = {"PULSE_SERVER=unix:" + socket};
+    }
+    ~SoundServer()
+    {
+        end(server);
+        if (!folder.empty())
+            std::system(("rm -rf '" + folder + "'").c_str());
+    }
+    const std::vector<std::string>& env() const { return variables; }
+    bool plays() const { return !variables.empty(); }
+
+private:
+    std::string folder;
+    Child server;
+    std::vector<std::string> variables;
+};
+
+struct Stat
+{
+    double median = NAN;
+    double spread = NAN; // half the range of the runs
+    int runs = 0;
+};
+
+Stat stat_of(std::vector<double> values)
+{
+    Stat s;
+    s.runs = int(values.size());
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    s.spread = (values.back() - values.front()) / 2;
+    return s;
+}
+
+// Pads `text` with spaces to `width` characters (not bytes: "±" takes two).
+std::string padded(const std::string& text, size_t width)
+{
+    size_t characters = 0;
+    for (unsigned char c : text)
+        characters += (c & 0xc0) != 0x80;
+    return text + std::string(width > characters ? width - characters : 0, ' ');
+}
+
+std::string cell(const Stat& s, int decimals)
+{
+    if (std::isnan(s.median))
+        return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f ±%.*f", decimals, s.median, decimals, s.spread);
+    return text;
+}
+
+// One row of a Markdown table, each cell padded to its column's width.
+void print_row(std::vector<std::string> cells, const std::vector<size_t>& widths)
+{
+    cells.resize(widths.size());
+    std::string line = "|";
+    for (size_t i = 0; i < widths.size(); ++i)
+        line += " " + padded(cells[i], widths[i]) + " |";
+    std::printf("%s\n", line.c_str());
+}
+
+void print_rule(const std::vector<size_t>& widths)
+{
+    std::string line = "|";
+    for (size_t width : widths)
+        line += std::string(width + 2, '-') + "|";
+    std::printf("%s\n", line.c_str());
+}
+
+// The figures of several runs of one row.
+using Samples = std::map<std::string, std::vector<double>>;
+
+void add(Samples& samples, const Figures& figures)
+{
+    for (const auto& [key, value] : figures)
+        samples[key].push_back(value);
+}
+
+Stat of(const Samples& samples, const std::string& key)
+{
+    const auto found = samples.find(key);
+    return found == samples.end() ? Stat{} : stat_of(found->second);
+}
+
+// The rows of the table, one for each screen of the game, in the order a child meets them.
+const std::vector<std::string> screen_rows = {
+    "start",   "hub",         "hub-drag", "hub-chain",   "end",
+    "level-2", "level-2-win", "level-3",  "level-3-win", "level-4",
+    "level-5", "level-6",     "level-7",  "level-4-win", "game",
+};
+
+bool is_celebration(const std::string& name)
+{
+    return name.find("-win") != std::string::npos;
+}
+
+// The programs of the bench lie beside the driver, the game one folder up, as the build puts them;
+// so a copy of the build's programs can be measured against a later build.
+std::string beside_driver(const std::string& name)
+{
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string("./pt-bench");
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/" + name;
+}
+
+double file_mib(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return stat(path.c_str(), &st) == 0 ? double(st.st_size) / (1024.0 * 1024.0) : NAN;
+}
+
+// Asset generation of a clean build: a fresh build tree, the generator compiled first (not
+// timed), then every asset drawn.
+double asset_seconds()
+{
+    char dir[] = "/tmp/pt-bench-assets-XXXXXX";
+    if (!mkdtemp(dir))
+        return NAN;
+    const std::string tree(dir);
+    const std::string configure = "cmake -S '" PT_SOURCE_DIR "' -B '" + tree
+                                  + "' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "
+                                    "-DPT_BUILD_TESTS=OFF >/dev/null 2>&1";
+    const std::string generator = "cmake --build '" + tree + "' --target assetgen >/dev/null 2>&1";
+    const std::string assets = "cmake --build '" + tree + "' --target pt_assets >/dev/null 2>&1";
+    double seconds = NAN;
+    if (std::system(configure.c_str()) == 0 && std::system(generator.c_str()) == 0) {
+        const auto t0 = Clock::now();
+        if (std::system(assets.c_str()) == 0)
+            seconds = ms_since(t0) / 1000.0;
+    }
+    std::system(("rm -rf '" + tree + "'").c_str());
+    return seconds;
+}
+
+struct Options
+{
+    int runs = 3;
+    double seconds = 10;
+    std::set<std::string> only;
+    bool assets = true;
+};
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (a == "--runs" && has_value)
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--seconds" && has_value)
+            o.seconds = std::atof(argv[++i]);
+        else if (a == "--only" && has_value) {
+            std::string list = argv[++i];
+            size_t at = 0;
+            while (at <= list.size()) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                o.only.insert(list.substr(at, comma - at));
+                at = comma + 1;
+            }
+        } else if (a == "--no-assets")
+            o.assets = false;
+        else {
+            std::fprintf(stderr,
+                         "usage: %s [--runs N] [--seconds S] [--only SCREEN,...] [--no-assets]\n",
+                         argv[0]);
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+void progress(const char* what, const std::string& row, int run)
+{
+    std::fprintf(stderr, "  %s %s, run %d\n", what, row.c_str(), run + 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parse(argc, argv);
+    const std::string game = beside_driver("../pull-together");
+    const std::string floor_program = beside_driver("pt-bench-floor");
+    const std::string screens = beside_driver("pt-bench-screens");
+    SoundServer sound;
+    const std::string seconds = std::to_string(options.seconds);
+    const int limit_ms = int(options.seconds * 1000) + 60000;
+    std::vector<std::string> rows;
+    for (const std::string& r : screen_rows) {
+        if (options.only.empty() || options.only.count(r))
+            rows.push_back(r);
+    }
+
+    Samples floor;
+    Samples launch_game;
+    Samples launch_floor;
+    std::map<std::string, Samples> at_hd;
+    std::map<std::string, Samples> at_uhd;
+    {
+        XServer hd(1920, 1080);
+        if (!hd.ok()) {
+            std::fprintf(stderr, "no virtual X server (is Xvfb installed?)\n");
+            return 1;
+        }
+        // Side by side: in every round the floor, then the game, then each screen once.
+        for (int run = 0; run < options.runs; ++run) {
+            progress("launch", "floor and game", run);
+            add(launch_floor, hd.launch(floor_program, sound.env()));
+            add(launch_game, hd.launch(game, sound.env()));
+            progress("measure", "floor", run);
+            add(floor, hd.run({floor_program, "--measure", seconds}, sound.env(), limit_ms));
+            for (const std::string& row : rows) {
+                progress("measure", row, run);
+                add(at_hd[row], hd.run({screens, row, seconds}, sound.env(), limit_ms));
+            }
+        }
+    }
+    {
+        XServer uhd(3840, 2160);
+        for (int run = 0; uhd.ok() && run < options.runs; ++run) {
+            for (const std::string& row : rows) {
+                if (is_celebration(row) || row == "game")
+                    continue;
+                progress("open at 3840x2160", row, run);
+                add(at_uhd[row], uhd.run({screens, row, "0"}, sound.env(), limit_ms));
+            }
+        }
+    }
+    const double assets = options.assets ? asset_seconds() : NAN;
+
+    std::printf("\nMedians of %d runs, each ± half the range of its runs. Software rendering under "
+                "Xvfb with openbox, %s; %g s per screen.\n\n",
+                options.runs, sound.plays() ? "music into a null sound sink" : "no sound server",
+                options.seconds);
+    const std::vector<size_t> widths = {12, 14, 14, 12, 12, 12, 12};
+    print_row({"screen", "open ms 1080p", "open ms 2160p", "cpu % core", "paints/s", "RSS MiB",
+               "peak MiB"},
+              widths);
+    print_rule(widths);
+    print_row({"floor", cell(of(floor, "open"), 0), "", cell(of(floor, "cpu"), 1),
+               cell(of(floor, "paints"), 1), cell(of(floor, "rss"), 1), cell(of(floor, "peak"), 1)},
+              widths);
+    for (const std::string& row : rows) {
+        const Samples& s = at_hd[row];
+        if (s.count("unmeasurable") || s.empty()) {
+            print_row({row, "not yet", "measurable"}, widths);
+            continue;
+        }
+        const bool opens = !is_celebration(row) && row != "game";
+        print_row({row, opens ? cell(of(s, "open"), 0) : "",
+                   opens ? cell(of(at_uhd[row], "open"), 0) : "", cell(of(s, "cpu"), 1),
+                   cell(of(s, "paints"), 1), cell(of(s, "rss"), 1), cell(of(s, "peak"), 1)},
+                  widths);
+    }
+    std::printf("\n");
+    const std::vector<size_t> launch_widths = {30, 14, 14};
+    print_row({"launch, ms after the start", "game", "floor"}, launch_widths);
+    print_rule(launch_widths);
+    print_row(
+        {"window mapped", cell(of(launch_game, "mapped"), 0), cell(of(launch_floor, "mapped"), 0)},
+        launch_widths);
+    print_row({"first frame painted", cell(of(launch_game, "frame"), 0),
+               cell(of(launch_floor, "frame"), 0)},
+              launch_widths);
+    std::printf("\nexecutable: %.1f MiB; clean-build asset generation: %s\n", file_mib(game),
+                std::isnan(assets) ? "not measured"
+                                   : (std::to_string(assets).substr(0, 5) + " s").c_str());
+    return 0;
+}

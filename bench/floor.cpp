@@ -1,0 +1,49 @@
+// The floor of the bench: the least a Qt program showing what the start screen shows costs. A bare
+// full-screen window with a style-sheet background stretched over it, the game's cursor and the
+// game's music looping, built from the same compiled-in pictures and sounds. With
+// "--measure SECONDS" it settles for a second, measures itself and quits; otherwise it runs until
+// it is ended, for the launch timings.
+
+#include "probe.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QCursor>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMediaPlayer>
+#include <QPixmap>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    probe::FrameCounter frames;
+    QMainWindow window;
+    auto* background = new QLabel(&window);
+    background->setStyleSheet(QStringLiteral("border-image: url(:/resource/logo/kelvo-fon.jpg);"));
+    window.setCentralWidget(background);
+    window.setCursor(QCursor(QPixmap(QStringLiteral(":/resource/logo/cursor1.png")), 0, 0));
+    QMediaPlayer music;
+    QAudioOutput output;
+    music.setAudioOutput(&output);
+    output.setVolume(0.3f);
+    music.setSource(QUrl(QStringLiteral("qrc:/resource/sound/fon.mp3")));
+    music.setLoops(QMediaPlayer::Infinite);
+    music.play();
+    window.showFullScreen();
+
+    if (argc == 3 && std::strcmp(argv[1], "--measure") == 0) {
+        probe::FirstFrame first;
+        first.start([&window](QWidget* painted) { return painted->window() == &window; });
+        probe::report("open", first.wait());
+        probe::run_for(1000);
+        probe::measure_rest(frames, std::atof(argv[2]));
+        std::_Exit(0); // the media back end may take its time to shut down; nothing is left to do
+    }
+    return app.exec();
+}
