@@ -8,6 +8,7 @@
 #include "level_06.h"
 #include "level_07.h"
 #include "levelkit.h"
+#include "pacing.h"
 
 #include <QAudioOutput>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
+    pacing::install(this); // for every window of the game: the levels are made by this one
     setWindowTitle(levelkit::title());
     screen_size();
     initial();

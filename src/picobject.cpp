@@ -1,5 +1,7 @@
 #include "picobject.h"
 
+#include "pacing.h"
+
 #include <QColor>
 #include <QImage>
 #include <QMovie>
@@ -169,7 +171,8 @@ void PicObject::animation_start(int w, int h)
         return;
     movie->start();
     resize(w, h);
-    movie->setScaledSize(QSize(w, h)); // frames are decoded at the sprite's size
+    movie->setScaledSize(QSize(w, h));               // frames are decoded at the sprite's size
+    pacing::AnimationSleeper::sleep_if_unseen(this); // started out of sight, it waits to be seen
 }
 
 void PicObject::animation_stop()
