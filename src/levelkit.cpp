@@ -4,11 +4,16 @@
 
 #include <QAudioOutput>
 #include <QCursor>
+#include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMediaPlayer>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
@@ -46,9 +51,63 @@ QString border_image(const QString& picture)
     return QStringLiteral("border-image: url(") + picture + QStringLiteral(");");
 }
 
+namespace {
+
+// A background label that lets the style draw its style sheet's picture once for each size it
+// takes, and on every repaint only copies the part that is repainted from that drawing. Drawn by
+// the style on every repaint, the picture would be scaled anew for each sprite that moves over it,
+// many times a second. The style sheet stays, so the label reads and looks as before, pixel for
+// pixel: the drawing is the style's own.
+class Background : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QLabel::event(event);
+        // Polishing with the style sheet sets the label up to have its background drawn for it on
+        // every repaint; it paints every pixel itself instead.
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+            setAttribute(Qt::WA_OpaquePaintEvent);
+            drawing = QPixmap();
+        }
+        return handled;
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        const qreal ratio = devicePixelRatio();
+        if (drawing.size() != size() * ratio)
+            draw();
+        QPainter painter(this);
+        painter.drawPixmap(
+            event->rect(), drawing,
+            QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+    }
+
+private:
+    void draw()
+    {
+        const qreal ratio = devicePixelRatio();
+        drawing = QPixmap(size() * ratio);
+        drawing.setDevicePixelRatio(ratio);
+        drawing.fill(palette().color(QPalette::Window));
+        QPainter painter(&drawing);
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+
+    QPixmap drawing; // the style's drawing at the label's size; null until the first repaint
+};
+
+} // namespace
+
 QLabel* make_background(QMainWindow* window, const QString& picture)
 {
-    auto* background = new QLabel(window);
+    auto* background = new Background(window);
     background->setStyleSheet(border_image(picture));
     window->setCentralWidget(background);
     background->show();

@@ -50,7 +50,7 @@ void init_level_window(QMainWindow* level);
 QString border_image(const QString& picture);
 
 // A label of `window` showing `picture` stretched over it, made the window's central widget and
-// shown.
+// shown. The stretched picture is drawn once for each size of the label, not on every repaint.
 QLabel* make_background(QMainWindow* window, const QString& picture);
 
 // The game's cursor: the cursor picture at its own size, pointing with its top-left pixel.
