@@ -195,13 +195,24 @@ void PicObject::rotate_object(int angle)
 void PicObject::opacity(int opacity)
 {
     emit changing_opacity_signal();
-    // Always from the file, so fading in after fading out shows the picture fully opaque again.
-    QImage image = paintable(read_image(path_to_image));
+    // Always from the file's picture, so fading in after fading out shows it fully opaque again.
+    QImage image = file_picture(); // faded on a copy of its own
     fade(image, std::clamp(opacity, 0, 255));
     pixmap1 = fitted(QPixmap::fromImage(image), width(), height());
     setPixmap(pixmap1);
     pixmap = pixmap1; // later resizes and turns keep the fade
     stretch_over_rect(this);
+}
+
+// The picture file is read once for each path: a fade-in asks for it on every step, 255 times
+// within a few seconds.
+const QImage& PicObject::file_picture()
+{
+    if (decoded_path != path_to_image || decoded.isNull()) {
+        decoded = paintable(read_image(path_to_image));
+        decoded_path = path_to_image;
+    }
+    return decoded;
 }
 
 void PicObject::mousePressEvent(QMouseEvent* event)

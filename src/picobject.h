@@ -1,6 +1,7 @@
 #ifndef PICOBJECT_H
 #define PICOBJECT_H
 
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QString>
@@ -65,7 +66,11 @@ private:
     void move_to_xy_temp();
     void step_straight(int& value, int target);
 
+    const QImage& file_picture();
+
     QString path_to_image;
+    QString decoded_path; // the path that `decoded` was read from
+    QImage decoded;       // the picture file of path_to_image, as opacity() fades it
     int TEMP_X = 0;
     int TEMP_X1 = 0;
     int TEMP_Y = 0;
