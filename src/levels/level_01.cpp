@@ -170,13 +170,14 @@ void Level_01::make_credits()
 }
 
 // The victory animation in the middle, its caption above it and the end button below it; all hidden
-// until the happy end. The animation runs from now on, unseen.
+// until the happy end. The animation only starts with the end screen: a game takes many minutes,
+// and frames decoded for nobody would cost an old computer dearly all that time.
 void Level_01::make_end_screen()
 {
     const int W = WIDTH_SCREEN;
     const int H = HEIGHT_SCREEN;
     end_game = new PicObject(QStringLiteral(":/resource/lev_01/victory.gif"), this);
-    end_game->animation_start(W / 2, H / 2);
+    end_game->resize(W / 2, H / 2);
     end_game->move(W / 4, H / 4);
     end_game->hide();
     end_game->raise();
@@ -315,6 +316,7 @@ void Level_01::show_end_screen()
     about_1->show();
     the_end->show();
     end_game->show();
+    end_game->animation_start(WIDTH_SCREEN / 2, HEIGHT_SCREEN / 2); // on screen, so it plays
     button_end->show();
 }
 
