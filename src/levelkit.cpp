@@ -56,8 +56,10 @@ namespace {
 // A background label that lets the style draw its style sheet's picture once for each size it
 // takes, and on every repaint only copies the part that is repainted from that drawing. Drawn by
 // the style on every repaint, the picture would be scaled anew for each sprite that moves over it,
-// many times a second. The style sheet stays, so the label reads and looks as before, pixel for
-// pixel: the drawing is the style's own.
+// many times a second. The drawing is made at the first repaint of a part of the label, the first
+// sign that something moves in front of it: a screen on which nothing moves (the start screen)
+// keeps no copy of its picture, nor does a hidden screen. The style sheet stays, so the label reads
+// and looks as before, pixel for pixel: the drawing is the style's own.
 class Background : public QLabel
 {
 public:
@@ -79,28 +81,44 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         const qreal ratio = devicePixelRatio();
-        if (drawing.size() != size() * ratio)
-            draw();
+        const bool drawn = drawing.size() == size() * ratio;
         QPainter painter(this);
+        if (!drawn && event->region().contains(rect())) {
+            draw_with_style(painter); // all of it at once, as often as the whole label repaints
+            return;
+        }
+        if (!drawn)
+            make_drawing();
         painter.drawPixmap(
             event->rect(), drawing,
             QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
     }
 
+    void hideEvent(QHideEvent* event) override
+    {
+        drawing = QPixmap(); // drawn again once the label is back and something moves over it
+        QLabel::hideEvent(event);
+    }
+
 private:
-    void draw()
+    void draw_with_style(QPainter& painter)
+    {
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+
+    void make_drawing()
     {
         const qreal ratio = devicePixelRatio();
         drawing = QPixmap(size() * ratio);
         drawing.setDevicePixelRatio(ratio);
         drawing.fill(palette().color(QPalette::Window));
         QPainter painter(&drawing);
-        QStyleOption option;
-        option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+        draw_with_style(painter);
     }
 
-    QPixmap drawing; // the style's drawing at the label's size; null until the first repaint
+    QPixmap drawing; // the style's drawing at the label's size, or null
 };
 
 } // namespace
