@@ -396,6 +396,57 @@ double asset_seconds()
     return seconds;
 }
 
+// The targets the game is held to on this kind of machine, each with its figure.
+void print_targets(const Samples& floor, const Samples& launch_game, const Samples& launch_floor,
+                   const std::map<std::string, Samples>& at_hd,
+                   const std::map<std::string, Samples>& at_uhd)
+{
+    std::printf("\n");
+    const std::vector<size_t> widths = {46, 22, 10};
+    print_row({"target", "measured", "verdict"}, widths);
+    print_rule(widths);
+    auto verdict = [&](const std::string& what, double value, double bound, const char* unit) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f %s (%.1f)", value, unit, bound);
+        print_row({what, std::isnan(value) ? "-" : text,
+                   std::isnan(value) ? "" : (value <= bound ? "met" : "not met")},
+                  widths);
+    };
+    auto median = [](const std::map<std::string, Samples>& rows, const std::string& row,
+                     const char* key) {
+        const auto found = rows.find(row);
+        return found == rows.end() ? NAN : of(found->second, key).median;
+    };
+    verdict("launch to window mapped, at most 1.15 x floor", of(launch_game, "mapped").median,
+            1.15 * of(launch_floor, "mapped").median, "ms");
+    double open_hd = NAN;
+    double open_uhd = NAN;
+    double paints = NAN;
+    double playing_cpu = NAN;
+    for (const auto& [row, samples] : at_hd) {
+        if (samples.count("unmeasurable"))
+            continue;
+        const bool level = row == "hub" || (row.rfind("level-", 0) == 0 && !is_celebration(row));
+        if (level) {
+            open_hd = std::fmax(open_hd, of(samples, "open").median);
+            open_uhd = std::fmax(open_uhd, median(at_uhd, row, "open"));
+        }
+        paints = std::fmax(paints, of(samples, "paints").median);
+        if (row != "start")
+            playing_cpu = std::fmax(playing_cpu, of(samples, "cpu").median);
+    }
+    verdict("slowest level (hub too) to open, 1080p, < 100", open_hd, 100, "ms");
+    verdict("slowest level (hub too) to open, 2160p, < 150", open_uhd, 150, "ms");
+    verdict("most paints of any screen, at most 60", paints, 60, "/s");
+    verdict("most cpu of a playing screen, at most 8", playing_cpu, 8, "%");
+    verdict("start screen cpu, at most floor + 0.5", median(at_hd, "start", "cpu"),
+            of(floor, "cpu").median + 0.5, "%");
+    verdict("start screen memory, at most 1.1 x floor", median(at_hd, "start", "rss"),
+            1.1 * of(floor, "rss").median, "MiB");
+    verdict("hub settled memory, under 100", median(at_hd, "hub", "rss"), 100, "MiB");
+    verdict("peak memory over a whole game, under 130", median(at_hd, "game", "peak"), 130, "MiB");
+}
+
 struct Options
 {
     int runs = 3;
@@ -527,6 +578,7 @@ int main(int argc, char** argv)
     print_row({"first frame painted", cell(of(launch_game, "frame"), 0),
                cell(of(launch_floor, "frame"), 0)},
               launch_widths);
+    print_targets(floor, launch_game, launch_floor, at_hd, at_uhd);
     std::printf("\nexecutable: %.1f MiB; clean-build asset generation: %s\n", file_mib(game),
                 std::isnan(assets) ? "not measured"
                                    : (std::to_string(assets).substr(0, 5) + " s").c_str());

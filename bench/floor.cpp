@@ -24,6 +24,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     probe::FrameCounter frames;
     QMainWindow window;
+    // Timed from here, as the game's start screen is timed from before it is built.
+    probe::FirstFrame first;
+    first.start([&window](QWidget* painted) { return painted->window() == &window; });
     auto* background = new QLabel(&window);
     background->setStyleSheet(QStringLiteral("border-image: url(:/resource/logo/kelvo-fon.jpg);"));
     window.setCentralWidget(background);
@@ -38,8 +41,6 @@ int main(int argc, char** argv)
     window.showFullScreen();
 
     if (argc == 3 && std::strcmp(argv[1], "--measure") == 0) {
-        probe::FirstFrame first;
-        first.start([&window](QWidget* painted) { return painted->window() == &window; });
         probe::report("open", first.wait());
         probe::run_for(1000);
         probe::measure_rest(frames, std::atof(argv[2]));
