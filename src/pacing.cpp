@@ -101,6 +101,10 @@ namespace {
 // animation is woken when the label is shown, never one a level stopped on purpose.
 const char asleep[] = "pacing_asleep";
 
+// Only a live sleeper wakes what it put to sleep; without one (a level screen on its own, as in a
+// test) nothing may be put to sleep, or it would never wake.
+int live_sleepers = 0;
+
 void sleep(QLabel* label)
 {
     QMovie* movie = label->movie();
@@ -137,15 +141,19 @@ AnimationSleeper::AnimationSleeper(QObject* parent)
     : QObject(parent)
 {
     QCoreApplication::instance()->installEventFilter(this);
+    ++live_sleepers;
 }
 
 AnimationSleeper::~AnimationSleeper()
 {
     QCoreApplication::instance()->removeEventFilter(this);
+    --live_sleepers;
 }
 
 void AnimationSleeper::sleep_if_unseen(QLabel* label)
 {
+    if (live_sleepers == 0)
+        return;
     const QWidget* window = label->window();
     if (window->testAttribute(Qt::WA_WState_Created) && !label->isVisible())
         sleep(label);
