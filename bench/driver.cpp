@@ -344,9 +344,9 @@ Stat of(const Samples& samples, const std::string& key)
 
 // The rows of the table, one for each screen of the game, in the order a child meets them.
 const std::vector<std::string> screen_rows = {
-    "start",   "hub",         "hub-drag", "hub-chain",   "end",
-    "level-2", "level-2-win", "level-3",  "level-3-win", "level-4",
-    "level-5", "level-6",     "level-7",  "level-4-win", "game",
+    "start",       "hub",     "hub-drag",    "hub-chain", "end",         "level-2",
+    "level-2-win", "level-3", "level-3-win", "level-4",   "level-4-win", "level-5",
+    "level-5-win", "level-6", "level-6-win", "level-7",   "level-7-win", "game",
 };
 
 bool is_celebration(const std::string& name)
@@ -424,7 +424,7 @@ void print_targets(const Samples& floor, const Samples& launch_game, const Sampl
     double paints = NAN;
     double playing_cpu = NAN;
     for (const auto& [row, samples] : at_hd) {
-        if (samples.count("unmeasurable"))
+        if (samples.count("unreached"))
             continue;
         const bool level = row == "hub" || (row.rfind("level-", 0) == 0 && !is_celebration(row));
         if (level) {
@@ -558,8 +558,8 @@ int main(int argc, char** argv)
               widths);
     for (const std::string& row : rows) {
         const Samples& s = at_hd[row];
-        if (s.count("unmeasurable") || s.empty()) {
-            print_row({row, "not yet", "measurable"}, widths);
+        if (s.count("unreached") || s.empty()) {
+            print_row({row, "not", "reached"}, widths); // the screen could not be played to
             continue;
         }
         const bool opens = !is_celebration(row) && row != "game";
