@@ -500,7 +500,9 @@ int main(int argc, char** argv)
     const std::string screens = beside_driver("pt-bench-screens");
     SoundServer sound;
     const std::string seconds = std::to_string(options.seconds);
-    const int limit_ms = int(options.seconds * 1000) + 60000;
+    // A whole game takes longest to reach, some 80 s: six celebrations of about 9 s each, and a
+    // level that shows every pair of its cards.
+    const int limit_ms = int(options.seconds * 1000) + 180000;
     std::vector<std::string> rows;
     for (const std::string& r : screen_rows) {
         if (options.only.empty() || options.only.count(r))
