@@ -20,6 +20,7 @@ class Level_04 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
+    friend struct BenchWins;
     friend class TestPortrait;
 
 public:

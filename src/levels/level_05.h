@@ -22,6 +22,7 @@ class Level_05 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
+    friend struct BenchWins;
     friend class TestPuzzle;
 
 public:
