@@ -856,21 +856,7 @@ void TestKitchen::bounceTurnsTwiceInACorner()
 Level_03* TestKitchen::open_kitchen_through_the_shell()
 {
     shell = std::make_unique<MainWindow>(nullptr);
-    Level_01* hub = testkit::open_hub(shell.get());
-    if (!hub)
-        return nullptr;
-    testkit::stand_in_for_hub_win(hub);
-    testkit::click(hub, hub->button_next);
-    Level_02* shed = testkit::find_top_level<Level_02>();
-    if (!shed)
-        return nullptr;
-    shed->close(); // as the shed's own win does
-    emit shed->next_level(3);
-    testkit::click(hub, hub->button_next);
-    auto* kitchen = testkit::find_top_level<Level_03>();
-    if (kitchen && !QTest::qWaitForWindowExposed(kitchen))
-        return nullptr;
-    return kitchen;
+    return qobject_cast<Level_03*>(testkit::open_level_through_shell(shell.get(), 3));
 }
 
 // The kitchen is played by mouse, and once its finale is over the shell has deleted it, the

@@ -269,13 +269,10 @@ void TestShed::build(bool shown, unsigned draws)
 void TestShed::open_shed_through_shell(Level_01*& hub, Level_02*& shed)
 {
     shell = std::make_unique<MainWindow>(nullptr);
-    hub = testkit::open_hub(shell.get());
+    shed = qobject_cast<Level_02*>(testkit::open_level_through_shell(shell.get(), 2));
+    hub = testkit::find_top_level<Level_01>();
     QVERIFY(hub);
-    testkit::stand_in_for_hub_win(hub);
-    testkit::click(hub, hub->button_next);
-    shed = testkit::find_top_level<Level_02>();
     QVERIFY(shed);
-    QVERIFY(QTest::qWaitForWindowExposed(shed));
     QVERIFY(!hub->isVisible());
 }
 
