@@ -34,7 +34,7 @@ const Instrument instruments[] = {
 };
 
 const QStringList keywords = {QStringLiteral("tempo"),  QStringLiteral("meter"),
-                              QStringLiteral("loop"),   QStringLiteral("peak"),
+                              QStringLiteral("loop"),   QStringLiteral("loudness"),
                               QStringLiteral("room"),   QStringLiteral("fadeout"),
                               QStringLiteral("phrase"), QStringLiteral("part")};
 
@@ -184,8 +184,8 @@ bool Parser::statement(const QList<Token>& words)
         score->tempo = value;
     else if (keyword == QLatin1String("meter") && value >= 1 && value == std::floor(value))
         score->meter = int(value);
-    else if (keyword == QLatin1String("peak") && value <= 0)
-        score->peakDb = value;
+    else if (keyword == QLatin1String("loudness") && value <= 0)
+        score->loudnessDb = value;
     else if (keyword == QLatin1String("room") && value > 0)
         score->roomSeconds = value;
     else if (keyword == QLatin1String("fadeout") && value >= 0)

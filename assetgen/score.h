@@ -42,7 +42,7 @@ struct Score
     double tempo = 120;       // beats per minute
     int meter = 0;            // beats per bar, 0 when bar lines are not checked
     bool loop = false;        // the sound repeats endlessly: its end must lead into its start
-    double peakDb = -1;       // level of the loudest sample, dB below full scale
+    double loudnessDb = 0;    // dB from the loudness that every sound of the game shares (<= 0)
     double roomSeconds = 1.2; // reverberation time of the room that every part plays in
     double fadeOut = 0.02;    // seconds of the master fade at the end (not for loops)
     QList<ScorePart> parts;

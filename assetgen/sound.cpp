@@ -6,6 +6,7 @@
 #include "sound.h"
 
 #include "audioencode.h"
+#include "loudness.h"
 #include "mixdown.h"
 #include "pictures.h"
 #include "score.h"
@@ -59,22 +60,37 @@ void mixToMono(Stereo* audio)
         audio->left[i] = audio->right[i] = 0.5f * (audio->left[i] + audio->right[i]);
 }
 
-// Scales the loudest sample of the channels in use to `peakDb`.
-void normalise(Stereo* audio, int channels, double peakDb)
+// Every sound of the game is made equally loud to the ear, so that no effect stands out from
+// another; a score may make its own sound softer from there (`loudness` in the score), as the
+// answer to a miss and the music do. The levels play their effects at full volume, the start
+// screen its music at 0.3 of it: the music is heard well under the effects.
+const double gameLoudness = -18;
+// No point of the wave, between the samples too, comes nearer full scale than this: the MP3
+// encoder's ringing and a player's resampling then cannot clip.
+const double truePeakCeiling = -1;
+
+// Brings the sound to its loudness, or refuses when its wave would then come too near full scale.
+bool levelLoudness(Stereo* audio, int channels, double rate, double scoreLoudness, QString* error)
 {
-    float peak = 0;
-    for (std::size_t i = 0; i < audio->frames(); ++i) {
-        peak = std::max(peak, std::fabs(audio->left[i]));
-        if (channels == 2)
-            peak = std::max(peak, std::fabs(audio->right[i]));
+    const Loudness measured = measureLoudness(*audio, channels, rate);
+    if (measured.loudness <= -100) {
+        *error = QStringLiteral("the sound is silent");
+        return false;
     }
-    if (peak <= 0)
-        return;
-    const float gain = float(dbToGain(peakDb) / peak);
+    const double gainDb = gameLoudness + scoreLoudness - measured.loudness;
+    if (measured.truePeak + gainDb > truePeakCeiling) {
+        *error = QStringLiteral("at its loudness the sound would peak at %1 dB, above %2 dB: "
+                                "soften its loudest moment")
+                     .arg(measured.truePeak + gainDb, 0, 'f', 1)
+                     .arg(truePeakCeiling);
+        return false;
+    }
+    const float gain = float(dbToGain(gainDb));
     for (std::size_t i = 0; i < audio->frames(); ++i) {
         audio->left[i] *= gain;
         audio->right[i] *= gain;
     }
+    return true;
 }
 
 } // namespace
@@ -101,7 +117,8 @@ bool makeSound(Job* job)
         return false;
     if (format.channels == 1)
         mixToMono(&audio);
-    normalise(&audio, format.channels, score.peakDb);
+    if (!levelLoudness(&audio, format.channels, format.rate, score.loudnessDb, &job->error))
+        return false;
     return format.mp3 ? writeMp3(job->outFile(), audio, format.channels, format.rate, format.kbps,
                                  &job->error)
                       : writeWav(job->outFile(), audio, format.channels, format.rate, &job->error);

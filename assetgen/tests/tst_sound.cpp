@@ -1,5 +1,6 @@
 // The score format and the mix that the sounds of the game are made from.
 
+#include "loudness.h"
 #include "mixdown.h"
 #include "score.h"
 
@@ -43,6 +44,9 @@ private slots:
     void errors();
     void loopLaysItsTailOverItsStart_data();
     void loopLaysItsTailOverItsStart();
+    void loudness_data();
+    void loudness();
+    void truePeakFindsThePeakBetweenSamples();
 };
 
 void TestSound::notes_data()
@@ -101,6 +105,8 @@ void TestSound::errors_data()
                                           << "line 2: notes outside a part";
     QTest::newRow("velocity out of range") << "part p voice=knock\n v200 c4"
                                            << "line 2: velocity";
+    QTest::newRow("a sound louder than the others") << "loudness 2\npart p voice=knock\n c4"
+                                                    << "line 1: loudness 2 is out of range";
     QTest::newRow("phrase that plays itself") << "phrase x\n c4 @x\npart p voice=knock\n @x"
                                               << "line 2: phrases nest too deep";
 }
@@ -142,6 +148,49 @@ void TestSound::loopLaysItsTailOverItsStart()
     QCOMPARE(mix.frames(), std::size_t(rate));
     QVERIFY(energy(mix, 7500, 7600) > 0);
     QCOMPARE(energy(mix, 0, 800) > 0, ringsAtStart);
+}
+
+// The loudness scale: a full-scale 1 kHz sine in one channel of two measures -3 dB (the weighting
+// leaves 1 kHz as it is); a mono sound plays on both speakers and so measures 3 dB more than
+// that one channel alone; silence after a sound hardly makes it softer (a plain average over the
+// four seconds would take 6 dB off).
+void TestSound::loudness_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<double>("silenceAfter"); // seconds, after one second of the tone
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<double>("tolerance");
+    QTest::newRow("full scale, left only") << 2 << 1.0 << 0.0 << -3.01 << 0.05;
+    QTest::newRow("mono at -20 dB") << 1 << 0.1 << 0.0 << -20.0 << 0.05;
+    QTest::newRow("followed by three seconds of silence") << 2 << 1.0 << 3.0 << -3.01 << 1.0;
+}
+
+void TestSound::loudness()
+{
+    QFETCH(int, channels);
+    QFETCH(double, amplitude);
+    QFETCH(double, silenceAfter);
+    QFETCH(double, expected);
+    QFETCH(double, tolerance);
+    const double rate = 48000;
+    Stereo audio(std::size_t((1 + silenceAfter) * rate));
+    for (std::size_t i = 0; i < std::size_t(rate); ++i)
+        audio.left[i] = float(amplitude * std::sin(2 * pi * 1000 * double(i) / rate));
+    const Loudness measured = measureLoudness(audio, channels, rate);
+    QVERIFY2(std::fabs(measured.loudness - expected) <= tolerance,
+             qPrintable(QString::number(measured.loudness)));
+    QVERIFY(std::fabs(measured.samplePeak - 20 * std::log10(amplitude)) < 0.01);
+}
+
+// A sine at a quarter of the sample rate, sampled 45 degrees off its crests: no sample is
+// louder than 0.71, but the wave between them reaches 1.
+void TestSound::truePeakFindsThePeakBetweenSamples()
+{
+    std::vector<float> samples(4000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(std::sin(pi / 2 * double(i) + pi / 4));
+    QVERIFY(std::fabs(truePeakDb(samples)) < 0.2);
 }
 
 QTEST_GUILESS_MAIN(TestSound)
