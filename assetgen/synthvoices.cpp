@@ -62,6 +62,14 @@ std::size_t frameCount(double seconds, double rate)
     return std::size_t(std::llround(seconds * rate));
 }
 
+// A voice that rings for a fixed time fades out over the last 30 ms of it instead of stopping
+// dead: a ring cut off in the middle of its wave is heard as a click. Frame i of n.
+double ringOut(std::size_t i, std::size_t n, double rate)
+{
+    const double left = double(n - i) / rate / 0.03;
+    return left >= 1 ? 1 : 0.5 - 0.5 * std::cos(pi * left);
+}
+
 // A decaying partial of a struck body: frequency ratio, level, decay time (seconds).
 struct Mode
 {
@@ -93,7 +101,7 @@ void knock(const VoiceNote& note, double rate, Stereo* out)
         }
         s += 0.15 * std::exp(-t / 0.003) * contact.process(random.noise());
         const double attack = 1 - std::exp(-t / 0.0007);
-        out->add(start + i, note.level * attack * s, note.pan);
+        out->add(start + i, note.level * attack * ringOut(i, n, rate) * s, note.pan);
     }
 }
 
@@ -161,7 +169,7 @@ void pop(const VoiceNote& note, double rate, Stereo* out)
         const double s =
             1.6 * std::exp(-t / 0.07) * puff[1].process(puff[0].process(random.noise()))
             + 0.8 * std::exp(-t / 0.09) * std::sin(phase);
-        out->add(start + i, note.level * attack * s, note.pan);
+        out->add(start + i, note.level * attack * ringOut(i, n, rate) * s, note.pan);
     }
 }
 
@@ -179,7 +187,7 @@ void tick(Stereo* out, std::size_t at, double frequency, double level, double pa
         const double onset = 1 - std::exp(-t / 0.0003);
         const double s =
             std::sin(2 * pi * frequency * t) * 0.8 + grit.process(random->noise()) * 0.4;
-        out->add(at + i, level * onset * std::exp(-t / decay) * s, pan);
+        out->add(at + i, level * onset * std::exp(-t / decay) * ringOut(i, n, rate) * s, pan);
     }
 }
 
@@ -214,7 +222,7 @@ void ping(Stereo* out, std::size_t at, double frequency, double level, double pa
             if (mode.ratio * frequency < std::min(12000.0, rate * 0.45)) // no piercing highs
                 s += mode.level * std::exp(-t / mode.decay)
                      * std::sin(2 * pi * mode.ratio * frequency * t);
-        out->add(at + i, level * (1 - std::exp(-t / 0.0005)) * s, pan);
+        out->add(at + i, level * (1 - std::exp(-t / 0.0005)) * ringOut(i, n, rate) * s, pan);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "loudness.h"
 #include "mixdown.h"
 #include "score.h"
+#include "synthvoices.h"
 
 #include <QTest>
 
@@ -44,6 +45,8 @@ private slots:
     void errors();
     void loopLaysItsTailOverItsStart_data();
     void loopLaysItsTailOverItsStart();
+    void everyVoiceDiesAwayBeforeItStops_data();
+    void everyVoiceDiesAwayBeforeItStops();
     void loudness_data();
     void loudness();
     void truePeakFindsThePeakBetweenSamples();
@@ -148,6 +151,42 @@ void TestSound::loopLaysItsTailOverItsStart()
     QCOMPARE(mix.frames(), std::size_t(rate));
     QVERIFY(energy(mix, 7500, 7600) > 0);
     QCOMPARE(energy(mix, 0, 800) > 0, ringsAtStart);
+}
+
+// A voice that stops while it still rings leaves a step into silence, heard as a click: every
+// voice has faded to nothing by its last sample.
+void TestSound::everyVoiceDiesAwayBeforeItStops_data()
+{
+    QTest::addColumn<QString>("voice");
+    for (const char* voice : {"knock", "whoosh", "launch", "pop", "crackle", "sparkle", "bark"})
+        QTest::newRow(voice) << QString::fromLatin1(voice);
+}
+
+void TestSound::everyVoiceDiesAwayBeforeItStops()
+{
+    QFETCH(QString, voice);
+    const double rate = 44100;
+    Stereo out(std::size_t(3 * rate));
+    VoiceNote note;
+    note.start = 0.1;
+    note.length = 0.4;
+    note.frequency = 392;
+    note.seed = 42;
+    playSynthVoice(voice, note, rate, &out);
+    float peak = 0;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < out.frames(); ++i) {
+        const float here = std::max(std::fabs(out.left[i]), std::fabs(out.right[i]));
+        peak = std::max(peak, here);
+        if (here > 0)
+            last = i;
+    }
+    QVERIFY(peak > 0);
+    QVERIFY(last + 1 < out.frames());
+    const float step = std::max(std::fabs(out.left[last]), std::fabs(out.right[last]));
+    QVERIFY2(
+        step <= peak * 1e-4f, // 80 dB down
+        qPrintable(QStringLiteral("stops %1 dB under its peak").arg(20 * std::log10(step / peak))));
 }
 
 // The loudness scale: a full-scale 1 kHz sine in one channel of two measures -3 dB (the weighting
