@@ -52,7 +52,7 @@ Mp3Frame frameAt(const QByteArray& b, int at)
 }
 
 // The LAME info frame (first frame, "Xing" or "Info") gives the encoder delay and padding.
-bool infoFrameGap(const QByteArray& b, int at, const Mp3Frame& f, int* gap)
+bool infoFrameGap(const QByteArray& b, int at, const Mp3Frame& f, int* delay, int* padding)
 {
     const int side = f.channels == 1 ? 17 : 32;
     const int tag = at + 4 + side;
@@ -65,12 +65,11 @@ bool infoFrameGap(const QByteArray& b, int at, const Mp3Frame& f, int* gap)
     pos += (flags & 2) ? 4 : 0;   // bytes
     pos += (flags & 4) ? 100 : 0; // seek table
     pos += (flags & 8) ? 4 : 0;   // quality
-    *gap = 0;
+    *delay = *padding = 0;
     if (b.mid(pos, 4) == "LAME" && pos + 24 <= b.size()) {
         const uchar* d = reinterpret_cast<const uchar*>(b.constData() + pos + 21);
-        const int delay = (d[0] << 4) | (d[1] >> 4);
-        const int padding = ((d[1] & 0x0F) << 8) | d[2];
-        *gap = delay + padding;
+        *delay = (d[0] << 4) | (d[1] >> 4);
+        *padding = ((d[1] & 0x0F) << 8) | d[2];
     }
     return true;
 }
@@ -97,12 +96,14 @@ AudioFacts probeWav(const QByteArray& b)
             facts.bitsPerSample = le16(b, pos + 22);
         } else if (id == "data") {
             dataBytes = qMin(size, int(b.size()) - pos - 8);
+            facts.audioStart = pos + 8;
         }
         pos += 8 + size + (size & 1);
     }
     if (dataBytes < 0 || blockAlign == 0 || facts.sampleRate == 0)
         return failed(QStringLiteral("no fmt or data chunk"));
     facts.seconds = double(dataBytes / blockAlign) / facts.sampleRate;
+    facts.audioBytes = dataBytes;
     facts.valid = true;
     return facts;
 }
@@ -116,7 +117,6 @@ AudioFacts probeMp3(const QByteArray& b)
     }
     AudioFacts facts;
     int frames = 0;
-    int gap = 0;
     bool first = true;
     bool sameRate = true;
     while (true) {
@@ -127,11 +127,13 @@ AudioFacts probeMp3(const QByteArray& b)
             facts.sampleRate = f.rate;
             facts.channels = f.channels;
         }
-        if (!(first && infoFrameGap(b, pos, f, &gap))) {
-            if (frames == 0)
+        if (!(first && infoFrameGap(b, pos, f, &facts.encoderDelay, &facts.padding))) {
+            if (frames == 0) {
                 facts.kbps = f.kbps;
-            else if (f.kbps != facts.kbps)
+                facts.audioStart = pos;
+            } else if (f.kbps != facts.kbps) {
                 sameRate = false;
+            }
             ++frames;
         }
         first = false;
@@ -144,7 +146,8 @@ AudioFacts probeMp3(const QByteArray& b)
         return failed(QStringLiteral("stray bytes after the last frame"));
     if (!sameRate)
         facts.kbps = 0;
-    facts.seconds = double(frames * 1152 - gap) / facts.sampleRate;
+    facts.audioBytes = pos - facts.audioStart;
+    facts.seconds = double(frames * 1152 - facts.encoderDelay - facts.padding) / facts.sampleRate;
     facts.valid = true;
     return facts;
 }

@@ -14,6 +14,10 @@ struct AudioFacts
     double seconds = 0;
     int bitsPerSample = 0; // WAV only
     int kbps = 0;          // MP3: the bit rate of every audio frame, 0 when it varies
+    int audioStart = 0;    // byte where the samples (WAV) or the first audio frame (MP3) begin
+    int audioBytes = 0;    // WAV: bytes of samples; MP3: bytes of audio frames
+    int encoderDelay = 0;  // MP3: silent samples the encoder put before the sound
+    int padding = 0;       // MP3: silent samples the encoder put after it
 };
 
 AudioFacts probeWav(const QByteArray& bytes);
