@@ -76,6 +76,7 @@ private slots:
     void sceneStartsWithThePileInTheBubble();
     void winningByMouseSnapsEveryPictureAndReportsLevelTwoOnce();
     void afterTheWinReleasesChangeNothing();
+    void nextButtonTakesAPressWhileAPictureFliesOverIt();
     void dropsAreJudgedByTheDuePicture_data();
     void dropsAreJudgedByTheDuePicture();
     void handShowsTheFirstMoveOverAndOver();
@@ -315,6 +316,28 @@ void TestHub::afterTheWinReleasesChangeNothing()
     QVERIFY(next.isEmpty());
     for (int i = 0; i < 9; ++i)
         QCOMPARE(hub->vegetable[i]->pos(), flown[i]);
+}
+
+// The next button shows the moment the pictures begin to fly off, and a child presses it at once;
+// a picture on its way off the screen that passes over it must not take the press.
+void TestHub::nextButtonTakesAPressWhileAPictureFliesOverIt()
+{
+    build_hub();
+    if (QTest::currentTestFailed())
+        return;
+    win_by_mouse(hub.get());
+    if (QTest::currentTestFailed())
+        return;
+    PicObject* flying = hub->vegetable[hub->value_i[8]];
+    for (PicObject* picture : hub->vegetable)
+        picture->timer_move->stop(); // the flight holds still where the fixture puts it
+    flying->move(hub->button_next->geometry().center() - flying->rect().center());
+    QVERIFY(flying->geometry().contains(hub->button_next->geometry().center()));
+    testkit::let_sound_load(hub->sound);
+    QSignalSpy pressed(hub->button_next, &QPushButton::clicked);
+
+    testkit::click(hub.get(), hub->button_next);
+    QCOMPARE(pressed.count(), 1);
 }
 
 void TestHub::dropsAreJudgedByTheDuePicture_data()

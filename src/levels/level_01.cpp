@@ -359,11 +359,14 @@ void Level_01::victory()
 }
 
 // Sends a picture off towards a random point beyond one of the four corners. The draws come in the
-// order direction, x, y.
+// order direction, x, y. The picture has left the game: a press where it passes goes to what lies
+// under it, such as the next button, which shows at the same moment and which a child presses at
+// once.
 void Level_01::fly_off(PicObject* picture)
 {
     const int W = WIDTH_SCREEN;
     const int H = HEIGHT_SCREEN;
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     const int d = rnd(0, 3); // 0 bottom-right, 1 top-right, 2 top-left, 3 bottom-left
     const int tx = d <= 1 ? rnd(W, 2 * W) : rnd(-2 * W, -W);
     const int ty = d == 0 || d == 3 ? rnd(H, 2 * H) : rnd(-2 * H, -H);
