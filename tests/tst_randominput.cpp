@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
@@ -78,10 +79,23 @@ QList<QMainWindow*> shown_game_windows()
     return shown;
 }
 
+// Outside the win handlers (which close one window before they show the next) one window of the
+// game is on screen; once the event loop has settled never none, which would end the program.
+bool shows_one_window_once_settled()
+{
+    const int shown = shown_game_windows().size();
+    if (shown == 1)
+        return true;
+    if (shown > 1)
+        return false;
+    QTest::qWait(50);
+    return shown_game_windows().size() == 1;
+}
+
 // A child's hand on the mouse. Each act() is one thing a child does (a wander, a press, a tap on
 // something, a double click, a drag, a pause) and sends its events, as a real mouse does, to the
 // window of the game that is on screen at that moment; the event loop runs after every event, so
-// the game's timers, glides and sounds go on in between.
+// the game's timers, glides and sounds go on in between, and the windows on screen are checked.
 class ChildHand
 {
 public:
@@ -93,6 +107,9 @@ public:
     qint64 longest_wait() const { return longest_answer; } // ms the game took over one event
     int stalled() const { return stalls; } // events the game took half a second or more over
     QString last_acts() const { return recent.join(QStringLiteral("; ")); }
+    QString screens_seen() const;                 // the events each kind of window got
+    int windows_gone() const { return gone; }     // levels won, hubs ended
+    QString first_fault() const { return fault; } // empty while one window is on screen
 
 private:
     int draw(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); }
@@ -111,6 +128,7 @@ private:
     void pause();
 
     void move_to(QPoint to, int steps);
+    bool on_exit_button() const;
     void press(Qt::MouseButton button);
     void release(Qt::MouseButton button);
     void send(QEvent::Type type, Qt::MouseButton button);
@@ -126,6 +144,9 @@ private:
     int stalls = 0;
     QStringList recent;
     QList<QPointer<QWidget>> known_windows;
+    QMap<QString, int> visits;
+    int gone = 0;
+    QString fault;
 };
 
 ChildHand::ChildHand(MainWindow* shell, unsigned seed)
@@ -294,8 +315,11 @@ void ChildHand::move_to(QPoint to, int steps)
     }
 }
 
+// The exit button is never pressed, since it ends the whole program at once, as it must.
 void ChildHand::press(Qt::MouseButton button)
 {
+    if (on_exit_button())
+        return;
     held |= button;
     send(QEvent::MouseButtonPress, button);
 }
@@ -306,20 +330,23 @@ void ChildHand::release(Qt::MouseButton button)
     send(QEvent::MouseButtonRelease, button);
 }
 
+bool ChildHand::on_exit_button() const
+{
+    if (!shell || !shell->isVisible())
+        return false;
+    const QPushButton* exit =
+        testkit::find_picture_button(shell, QStringLiteral(":/resource/logo/exit2.png"));
+    return exit && exit->geometry().contains(pointer);
+}
+
 // One event of the mouse, to the window on screen: what the window system does with a real one.
-// The exit button is never pressed, since it ends the whole program at once, as it must.
 void ChildHand::send(QEvent::Type type, Qt::MouseButton button)
 {
     const QList<QMainWindow*> shown = shown_game_windows();
     if (shown.isEmpty())
         return;
     QMainWindow* window = shown.first();
-    if (window == shell.data() && type == QEvent::MouseButtonPress) {
-        const QPushButton* exit =
-            testkit::find_picture_button(shell, QStringLiteral(":/resource/logo/exit2.png"));
-        if (exit && exit->geometry().contains(pointer))
-            return;
-    }
+    ++visits[QString::fromLatin1(window->metaObject()->className())];
     QWindow* handle = window->windowHandle();
     if (!handle)
         return;
@@ -336,6 +363,20 @@ void ChildHand::send(QEvent::Type type, Qt::MouseButton button)
     // A sound still loading when the next one replaces it holds the whole game for a second on
     // this platform; the child's next event waits for it, so that the time goes into events.
     testkit::let_every_sound_load();
+    if (fault.isEmpty() && !shows_one_window_once_settled()) {
+        fault = QStringLiteral("after %1 events %2 windows on screen; the last acts: %3")
+                    .arg(sent)
+                    .arg(shown_game_windows().size())
+                    .arg(last_acts());
+    }
+}
+
+QString ChildHand::screens_seen() const
+{
+    QStringList seen;
+    for (auto kind = visits.cbegin(); kind != visits.cend(); ++kind)
+        seen.append(QStringLiteral("%1 %2").arg(kind.key()).arg(kind.value()));
+    return seen.join(QStringLiteral(", "));
 }
 
 void ChildHand::note(const QString& act)
@@ -356,7 +397,7 @@ void ChildHand::reseed_new_levels()
         known_windows.append(window);
         std::srand(random());
     }
-    known_windows.removeAll(nullptr);
+    gone += known_windows.removeAll(nullptr);
 }
 
 } // namespace
@@ -375,7 +416,6 @@ private slots:
 
 private:
     bool open(const QString& screen);
-    bool shows_one_window_once_settled();
 
     MainWindow* shell = nullptr;
     int survived = 0;
@@ -422,19 +462,6 @@ bool TestRandomInput::open(const QString& screen)
     return hub && hub->button_end && hub->button_end->isVisible();
 }
 
-// Outside the win handlers (which close one window before they show the next) one window of the
-// game is on screen; once the event loop has settled never none, which would end the program.
-bool TestRandomInput::shows_one_window_once_settled()
-{
-    const int shown = shown_game_windows().size();
-    if (shown == 1)
-        return true;
-    if (shown > 1)
-        return false;
-    QTest::qWait(50);
-    return shown_game_windows().size() == 1;
-}
-
 void TestRandomInput::childHammersOnEveryScreen_data()
 {
     QTest::addColumn<QString>("screen");
@@ -457,18 +484,15 @@ void TestRandomInput::childHammersOnEveryScreen()
     const QDeadlineTimer time_up = time_for_one_screen();
     while (hand.events() < events && !time_up.hasExpired()) {
         hand.act();
-        QVERIFY2(shows_one_window_once_settled(),
-                 qPrintable(QStringLiteral("seed %1, after %2 events: %3 windows on screen; "
-                                           "last: %4")
-                                .arg(seed)
-                                .arg(hand.events())
-                                .arg(shown_game_windows().size())
-                                .arg(hand.last_acts())));
+        QVERIFY2(hand.first_fault().isEmpty(),
+                 qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(hand.first_fault())));
     }
     hand.let_go();
     survived += hand.events();
     qInfo("%s: seed %u, %d events survived; %d answered in %lld ms or more, the slowest in %lld ms",
           qPrintable(screen), seed, hand.events(), hand.stalled(), stall_ms, hand.longest_wait());
+    qInfo("%s: events by window: %s; windows gone: %d", qPrintable(screen),
+          qPrintable(hand.screens_seen()), hand.windows_gone());
 }
 
 QTEST_MAIN(TestRandomInput)
