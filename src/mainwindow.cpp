@@ -174,10 +174,10 @@ void MainWindow::level_won(Level*& level, int number)
     if (number == 2) {
         // The shed goes before the hub is back; later levels go once the hub shows their figure.
         levelkit::destroy(level);
-        lev_01->showFullScreen();
+        show_hub_after_win();
         lev_01->view_rdbvgkm(number);
     } else {
-        lev_01->showFullScreen();
+        show_hub_after_win();
         lev_01->view_rdbvgkm(number);
         levelkit::destroy(level);
     }
@@ -185,6 +185,14 @@ void MainWindow::level_won(Level*& level, int number)
         CURRENT_LEVEL = 8;
         start_level();
     }
+}
+
+// A level left through its back button while its win was already under way wins unseen, and the
+// child may be on the start screen by then: the hub that comes with the new figure takes its place.
+void MainWindow::show_hub_after_win()
+{
+    lev_01->showFullScreen();
+    hide();
 }
 
 void MainWindow::show_instead_of_start(QMainWindow* level)

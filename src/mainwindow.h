@@ -53,6 +53,7 @@ private:
     void wire_level(Level*& level, int number);
     template <class Level>
     void level_won(Level*& level, int number);
+    void show_hub_after_win();
     void show_instead_of_start(QMainWindow* level);
 
     QLabel* background_logo = nullptr;

@@ -127,6 +127,7 @@ private slots:
     void wholePictureWinsWithTheBarkAndThreeRuns();
     void eachWinNeedsItsOwnThreeRepeats();
     void piecesStayDraggableDuringTheWin();
+    void backDuringTheWinStillEndsTheLevel_data();
     void backDuringTheWinStillEndsTheLevel();
     void backAndResumeKeepThePieces();
     void piecesOfOneSetLookApart_data();
@@ -681,9 +682,18 @@ void TestPuzzle::piecesStayDraggableDuringTheWin()
 
 // The back button still shows during the first 3 seconds of the win. Pressed then, it hides the
 // level, but the win goes on: at the third repeat the level reports level 6, the shell deletes
-// it, and the hub's next button opens level 6.
+// it, and the hub's next button opens level 6. The child may have gone on from the hub to the
+// start screen by then; the hub that comes with the dog takes its place.
+void TestPuzzle::backDuringTheWinStillEndsTheLevel_data()
+{
+    QTest::addColumn<bool>("on_to_start");
+    QTest::newRow("waiting on the hub") << false;
+    QTest::newRow("gone on to the start screen") << true;
+}
+
 void TestPuzzle::backDuringTheWinStillEndsTheLevel()
 {
+    QFETCH(bool, on_to_start);
     QPointer<Level_05> puzzle = open_through_the_shell();
     QVERIFY(puzzle);
     auto* hub = testkit::find_top_level<Level_01>();
@@ -698,6 +708,11 @@ void TestPuzzle::backDuringTheWinStillEndsTheLevel()
     QVERIFY(hub->isVisible());
     QVERIFY(clock->isActive()); // the win goes on unseen
     clock->stop();
+    if (on_to_start) {
+        testkit::click(hub, hub->button_back);
+        QVERIFY(shell->isVisible());
+        QVERIFY(!hub->isVisible());
+    }
 
     // The shell deletes the puzzle inside its report, before a spy made here would hear of it:
     // that the hub's next button opens level 6 shows what was reported.
@@ -710,6 +725,7 @@ void TestPuzzle::backDuringTheWinStillEndsTheLevel()
     QVERIFY(puzzle.isNull());
     level = nullptr;
     QVERIFY(hub->isVisible());
+    QVERIFY(!shell->isVisible());
     testkit::click(hub, hub->button_next);
     QVERIFY(testkit::find_top_level<Level_06>());
 }
