@@ -32,7 +32,7 @@ namespace {
 // costs several times as much.
 constexpr int default_events_per_screen = 4000;
 #ifdef __SANITIZE_ADDRESS__
-constexpr qint64 time_per_screen_ms = 10000;
+constexpr qint64 time_per_screen_ms = 9000;
 #else
 constexpr qint64 time_per_screen_ms = 4000;
 #endif
