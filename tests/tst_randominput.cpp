@@ -119,6 +119,8 @@ private:
     QPoint inside(const QWidget* widget);
     const QWidget* any_thing(QWidget* window);
     const QWidget* any_button_of(QWidget* window);
+    const QWidget* something_on_screen(bool a_button);
+    QPoint point_on(const QWidget* thing);
 
     void wander();
     void press_or_release();
@@ -241,14 +243,26 @@ void ChildHand::press_or_release()
         press(button);
 }
 
-// A press and release on something on screen, now and then on one of the game's buttons.
-void ChildHand::tap()
+// Something the child sees in the window on screen, or with `a_button` one of the game's buttons
+// there; null if there is none.
+const QWidget* ChildHand::something_on_screen(bool a_button)
 {
     const QList<QMainWindow*> shown = shown_game_windows();
     if (shown.isEmpty())
-        return;
-    const QWidget* target = chance(15) ? any_button_of(shown.first()) : any_thing(shown.first());
-    const QPoint at = target ? inside(target) : anywhere(false);
+        return nullptr;
+    return a_button ? any_button_of(shown.first()) : any_thing(shown.first());
+}
+
+QPoint ChildHand::point_on(const QWidget* thing)
+{
+    return thing ? inside(thing) : anywhere(false);
+}
+
+// A press and release on something on screen, now and then on one of the game's buttons.
+void ChildHand::tap()
+{
+    const QWidget* target = something_on_screen(chance(15));
+    const QPoint at = point_on(target);
     const Qt::MouseButton button = chance(70) ? Qt::LeftButton : any_button();
     note(QStringLiteral("tap %1 on %2 at %3,%4")
              .arg(int(button))
@@ -262,9 +276,7 @@ void ChildHand::tap()
 
 void ChildHand::double_click()
 {
-    const QList<QMainWindow*> shown = shown_game_windows();
-    const QWidget* target = shown.isEmpty() ? nullptr : any_thing(shown.first());
-    const QPoint at = target ? inside(target) : anywhere(false);
+    const QPoint at = point_on(something_on_screen(false));
     const Qt::MouseButton button = any_button();
     note(QStringLiteral("double click %1 at %2,%3").arg(int(button)).arg(at.x()).arg(at.y()));
     move_to(at, 1);
@@ -278,10 +290,8 @@ void ChildHand::double_click()
 // and lets go there.
 void ChildHand::drag()
 {
-    const QList<QMainWindow*> shown = shown_game_windows();
-    const QWidget* target = shown.isEmpty() ? nullptr : any_thing(shown.first());
-    const QPoint from = target ? inside(target) : anywhere(false);
-    const QWidget* onto = chance(40) && !shown.isEmpty() ? any_thing(shown.first()) : nullptr;
+    const QPoint from = point_on(something_on_screen(false));
+    const QWidget* onto = chance(40) ? something_on_screen(false) : nullptr;
     const QPoint to = onto ? inside(onto) : anywhere(chance(30));
     const Qt::MouseButton button = chance(80) ? Qt::LeftButton : any_button();
     note(QStringLiteral("drag %1 from %2,%3 to %4,%5")
