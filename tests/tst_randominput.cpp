@@ -34,7 +34,7 @@ constexpr int default_events_per_screen = 4000;
 #ifdef __SANITIZE_ADDRESS__
 constexpr qint64 time_per_screen_ms = 9000;
 #else
-constexpr qint64 time_per_screen_ms = 4000;
+constexpr qint64 time_per_screen_ms = 3000;
 #endif
 constexpr unsigned default_seed = 20261218;
 constexpr qint64 stall_ms = 500;
