@@ -100,7 +100,11 @@ void Level_07::initial()
     chees->show();
     mysl = levelkit::make_sprite(this, QStringLiteral(":/resource/lev_02/mysl.png"),
                                  QSize(W / 4, H / 3 + H / 15));
-    mysl->move(myschka->x() + myschka->width() / 2, myschka->y() - myschka->height());
+    // Over the thinking mouse, from the middle of its head rightwards. On a 1920x1080 screen that
+    // ends at the right edge; on a screen whose width the sixths and quarters do not divide evenly
+    // it would reach a pixel beyond it, so there it keeps to the edge.
+    mysl->move(std::min(myschka->x() + myschka->width() / 2, W - mysl->width()),
+               myschka->y() - myschka->height());
     mysl->show();
 
     create_puzle();
