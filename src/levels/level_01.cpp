@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -77,6 +78,16 @@ std::array<Figure, 7> chain_table(int W, int H)
         {":/resource/lev_01/koshka.png", QSize(W / 6, H / 3), 5, H - H / 3},
         {":/resource/lev_01/myshka.png", QSize(W / 10, H / 6), 5, H - H / 5},
     }};
+}
+
+// The credits' letters are 22 points high on a 1920x1080 screen and grow and shrink with the
+// screen, by the smaller of its two ratios to that one: fixed at 22 points, the lines ran out of
+// their labels (a third of the screen wide, a quarter of it high) on a small netbook's screen and
+// shrank to a corner's worth of print on a television.
+QString credits_style(int W, int H)
+{
+    const int points = std::min(22 * W / 1920, 22 * H / 1080);
+    return QStringLiteral("QLabel {color: yellow; font-size: %1pt;font-weight: bold;}").arg(points);
 }
 
 // The happy end shows its end screen on this call: four seconds of the full chain after the first.
@@ -157,8 +168,7 @@ void Level_01::make_credits()
                          this);
     for (QLabel* label : {about, about_1}) {
         label->resize(W / 3, H / 4);
-        label->setStyleSheet(
-            QStringLiteral("QLabel {color: yellow; font-size: 22pt;font-weight: bold;}"));
+        label->setStyleSheet(credits_style(W, H));
         label->setAlignment(Qt::AlignCenter);
     }
     about->move(W - about->width(), H - about->height());
