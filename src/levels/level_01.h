@@ -21,6 +21,7 @@ class Level_01 : public QMainWindow
     Q_OBJECT
     friend class TestLevels;
     friend class TestHub;
+    friend class TestScreens;
 
 public:
     explicit Level_01(QWidget* parent = nullptr);

@@ -20,6 +20,7 @@ class Level_02 : public QMainWindow
     Q_OBJECT
     friend class TestLevels;
     friend class TestShed;
+    friend class TestScreens;
 
 public:
     explicit Level_02(QWidget* parent = nullptr);

@@ -22,6 +22,7 @@ class Level_04 : public QMainWindow
     friend class TestLevels;
     friend struct BenchWins;
     friend class TestPortrait;
+    friend class TestScreens;
 
 public:
     explicit Level_04(QWidget* parent = nullptr);

@@ -24,6 +24,7 @@ class Level_05 : public QMainWindow
     friend class TestLevels;
     friend struct BenchWins;
     friend class TestPuzzle;
+    friend class TestScreens;
 
 public:
     explicit Level_05(QWidget* parent = nullptr);
