@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QMediaPlayer>
 #include <QMetaObject>
+#include <QPointF>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -138,6 +140,46 @@ void drag(QWidget* window, const QWidget* target, QPoint to, int steps, Qt::Mous
     drag(window, centre_in_window(target), to, steps, button);
 }
 
+QPointingDevice* touch_screen()
+{
+    static QPointingDevice* const device =
+        QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
+}
+
+namespace {
+
+constexpr int finger = 0; // the id of the one touch point
+
+} // namespace
+
+// The touches go to the top-level window, in its coordinates, like the mouse's. One sequence
+// carries the finger from its press to its release, so every touch after the first knows where the
+// finger was.
+void tap(QWidget* window, QPoint at)
+{
+    QWidget* top = handle_of(window) ? window->window() : nullptr;
+    auto touch = QTest::touchEvent(top, touch_screen(), false);
+    touch.press(finger, at, top).commit();
+    touch.release(finger, at, top).commit();
+}
+
+void tap(QWidget* window, const QWidget* target)
+{
+    tap(window, centre_in_window(target));
+}
+
+void touch_drag(QWidget* window, QPoint from, QPoint to, int steps)
+{
+    QWidget* top = handle_of(window) ? window->window() : nullptr;
+    auto touch = QTest::touchEvent(top, touch_screen(), false);
+    touch.press(finger, from, top).commit();
+    const int count = qMax(1, steps);
+    for (int i = 1; i <= count; ++i)
+        touch.move(finger, from + (to - from) * i / count, top).commit();
+    touch.release(finger, to, top).commit();
+}
+
 Level_01* open_hub(MainWindow* shell)
 {
     shell->showFullScreen();
@@ -219,6 +261,18 @@ int stack_place(const QWidget* widget)
     return widget->parentWidget()
         ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
         .indexOf(widget);
+}
+
+QPoint painted_region_middle(const QWidget* layer, int region)
+{
+    // As fractions of the layer's picture, from the layout its artwork follows.
+    static constexpr QPointF middles[] = {
+        {0.255, 0.125}, {0.475, 0.205}, {0.475, 0.055}, {0.205, 0.375},
+        {0.745, 0.265}, {0.515, 0.550}, {0.530, 0.855},
+    };
+    const QPointF middle = middles[region];
+    return layer->mapTo(layer->window(), QPoint(static_cast<int>(layer->width() * middle.x()),
+                                                static_cast<int>(layer->height() * middle.y())));
 }
 
 QPushButton* find_picture_button(const QWidget* parent, const QString& picture)

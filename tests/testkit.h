@@ -16,6 +16,7 @@ class MainWindow;
 class PicObject;
 class QMainWindow;
 class QMediaPlayer;
+class QPointingDevice;
 class QPushButton;
 class QTimer;
 
@@ -43,6 +44,24 @@ void drag(QWidget* window, QPoint from, QPoint to, int steps = 10,
 // A drag that starts at the centre of `target`, a widget inside `window`.
 void drag(QWidget* window, const QWidget* target, QPoint to, int steps = 10,
           Qt::MouseButton button = Qt::LeftButton);
+
+// A finger on a touch screen, the way a child on a tablet plays: the touches go to the window, and
+// Qt, finding that no widget of the game takes touches, turns them into the press, moves and
+// release of a left mouse button at the finger, which then travel as the mouse's do. The window
+// must be shown.
+
+// The test run's one touch screen, registered with the window system on first use.
+QPointingDevice* touch_screen();
+
+// A finger put down and lifted at `at`, in the window's coordinates.
+void tap(QWidget* window, QPoint at);
+
+// A tap on the centre of `target`, a widget inside `window` (or the window itself).
+void tap(QWidget* window, const QWidget* target);
+
+// A finger put down at `from`, moved in `steps` even steps to `to` and lifted there, all in the
+// window's coordinates.
+void touch_drag(QWidget* window, QPoint from, QPoint to, int steps = 10);
 
 // A point of `widget` (in its window's coordinates), as near its centre as there is one, where a
 // press reaches the widget and nothing in front of it; (-1, -1) where it is covered all over.
@@ -119,6 +138,11 @@ bool finish_glide(PicObject* sprite, int limit = 5000);
 
 // The position of `widget` in its parent's stack of child widgets: higher lies in front.
 int stack_place(const QWidget* widget);
+
+// The middle of region `region` (0..6, the portrait's order: headscarf, face, hair, basket,
+// mushroom, dress, boots) as its colour layer `layer` paints it, the headscarf's at its left flap,
+// in the window's coordinates: where a child lets go of the region's pencil.
+QPoint painted_region_middle(const QWidget* layer, int region);
 
 // The top-level window of class Window, such as a level screen that the shell has made; null if
 // there is none.

@@ -30,7 +30,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <array>
 #include <memory>
 
 namespace {
@@ -121,28 +120,6 @@ void save_screenshot(QWidget* window, const QString& name)
     QVERIFY2(window->grab().save(file), qPrintable(file));
 }
 
-// Where on each region's colour layer its pencil is let go: the middle of the region's own part of
-// the picture, as fractions of the layer (the headscarf's at its left flap). The level's drop
-// places are worked out from the screen alone, so on every screen they must still fall on the
-// painted regions.
-constexpr std::array<QPointF, 7> region_middles = {{
-    {0.255, 0.125}, // headscarf
-    {0.475, 0.205}, // face
-    {0.475, 0.055}, // hair
-    {0.205, 0.375}, // basket
-    {0.745, 0.265}, // mushroom
-    {0.515, 0.550}, // dress
-    {0.530, 0.855}, // boots
-}};
-
-QPoint point_on(const QWidget* widget, QPointF fraction)
-{
-    const QRect at = rect_in_window(widget);
-    return at.topLeft()
-           + QPoint(static_cast<int>(at.width() * fraction.x()),
-                    static_cast<int>(at.height() * fraction.y()));
-}
-
 // True if level `number` (2, 5 or 6) is on screen.
 bool shown_level(int number)
 {
@@ -214,7 +191,9 @@ void TestScreens::win_hub(Level_01* hub)
         QVERIFY(testkit::finish_glide(picture)); // flown away beyond the corners
 }
 
-// Each wished pencil let go on the middle of its region.
+// Each wished pencil let go on the middle of its region as the picture paints it: the level's drop
+// places are worked out from the screen alone, so on every screen they must still fall on the
+// painted regions.
 void TestScreens::win_portrait(Level_04* portrait)
 {
     for (int step = 0; step < 7; ++step) {
@@ -223,7 +202,7 @@ void TestScreens::win_portrait(Level_04* portrait)
         QVERIFY2(from.x() >= 0, "the wished pencil is covered");
         testkit::forget_sound(portrait->sound);
         testkit::drag(portrait, from,
-                      point_on(portrait->vnuchka_holst[region], region_middles[region]));
+                      testkit::painted_region_middle(portrait->vnuchka_holst[region], region));
         QVERIFY2(portrait->STEP == step + 1, qPrintable(QStringLiteral("region %1").arg(region)));
     }
     QVERIFY(portrait->victory_timer);
