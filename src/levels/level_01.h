@@ -22,6 +22,7 @@ class Level_01 : public QMainWindow
     friend class TestLevels;
     friend class TestHub;
     friend class TestScreens;
+    friend class TestTouch;
 
 public:
     explicit Level_01(QWidget* parent = nullptr);

@@ -23,6 +23,7 @@ class Level_04 : public QMainWindow
     friend struct BenchWins;
     friend class TestPortrait;
     friend class TestScreens;
+    friend class TestTouch;
 
 public:
     explicit Level_04(QWidget* parent = nullptr);

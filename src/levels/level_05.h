@@ -25,6 +25,7 @@ class Level_05 : public QMainWindow
     friend struct BenchWins;
     friend class TestPuzzle;
     friend class TestScreens;
+    friend class TestTouch;
 
 public:
     explicit Level_05(QWidget* parent = nullptr);

@@ -24,6 +24,7 @@ class Level_06 : public QMainWindow
     friend class TestLevels;
     friend struct BenchWins;
     friend class TestCards;
+    friend class TestTouch;
 
 public:
     explicit Level_06(QWidget* parent = nullptr);

@@ -23,6 +23,7 @@ class Level_07 : public QMainWindow
     friend struct BenchWins;
     friend class TestPath;
     friend class TestRouting;
+    friend class TestTouch;
 
 public:
     explicit Level_07(QWidget* parent = nullptr);
