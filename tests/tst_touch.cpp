@@ -2,19 +2,21 @@
 // turns every unhandled touch into the press, moves and release of a left mouse button, and those
 // must reach the sprites and the levels exactly as the mouse's do: a finger drags a picture onto
 // the hub's silhouette, a pencil onto the portrait and a piece into the puzzle, and a tap turns a
-// memory card and a path tile.
+// memory card and a path tile, and presses a picture button.
 
 #include "level_01.h"
 #include "level_04.h"
 #include "level_05.h"
 #include "level_06.h"
 #include "level_07.h"
+#include "mainwindow.h"
 #include "picobject.h"
 #include "testkit.h"
 
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -83,6 +85,7 @@ private slots:
     void fingerPutsAPieceIntoItsCell();
     void tapTurnsACard();
     void tapTurnsATile();
+    void tapsPressTheButtons();
 
 private:
     std::unique_ptr<QWidget> level; // the level under test, shown
@@ -203,6 +206,27 @@ void TestTouch::tapTurnsATile()
     QCOMPARE(path->position_pusle[5], (before + 1) % 4);
     QCOMPARE(path->angle_of_rotate[5], 90 * path->position_pusle[5]);
     level = std::move(path);
+}
+
+// The picture buttons answer a finger too: start opens the hub, and the hub's back button returns.
+void TestTouch::tapsPressTheButtons()
+{
+    MainWindow shell(nullptr);
+    shell.showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(&shell));
+    QPushButton* start =
+        testkit::find_picture_button(&shell, QStringLiteral(":/resource/logo/start.png"));
+    QVERIFY(start);
+
+    testkit::tap(&shell, start);
+    auto* hub = testkit::find_top_level<Level_01>();
+    QVERIFY(hub);
+    QVERIFY(QTest::qWaitForWindowExposed(hub));
+    QVERIFY(!shell.isVisible());
+    testkit::tap(hub, hub->button_back);
+    QVERIFY(shell.isVisible());
+    QVERIFY(!hub->isVisible());
+    testkit::let_every_sound_load();
 }
 
 QTEST_MAIN(TestTouch)
