@@ -282,6 +282,8 @@ QWidget* TestScreens::open_screen(const QString& screen)
     if (!hub || screen == QLatin1String("hub-empty"))
         return hub;
     win_hub(hub);
+    if (QTest::currentTestFailed())
+        return nullptr;
     for (int number = 2; number <= 7; ++number)
         hub->view_rdbvgkm(number);
     return hub;
@@ -319,7 +321,7 @@ void TestScreens::creditsKeepWithinTheirLabels()
             QFontMetrics(credits->font())
                 .boundingRect(credits->rect(), int(credits->alignment()), credits->text());
         QVERIFY2(credits->rect().contains(text), qPrintable(credits->text()));
-        // and big enough to read across the room on a large screen
+        // On a large screen the letters are large too: the lines fill a third of the label.
         QVERIFY(text.height() * 3 >= credits->height());
     }
 }
