@@ -5,6 +5,7 @@
 #include <QAudioOutput>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMediaPlayer>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTimer>
@@ -43,7 +45,13 @@ QString title()
 void init_level_window(QMainWindow* level)
 {
     level->setWindowTitle(title());
+    fill_primary_screen(level);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+void fill_primary_screen(QWidget* window)
+{
+    window->setGeometry(QGuiApplication::primaryScreen()->geometry());
 }
 
 QString border_image(const QString& picture)

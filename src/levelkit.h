@@ -42,9 +42,17 @@ QSize size_of(ScreenPart part, int w, int h);
 // The title of every window of the game.
 QString title();
 
-// What every level constructor does before anything else: names the window and starts the random
-// generator from the clock, so two levels made within the same second draw the same numbers.
+// What every level constructor does before anything else: names the window, gives it the whole
+// screen (fill_primary_screen()) and starts the random generator from the clock, so two levels
+// made within the same second draw the same numbers.
 void init_level_window(QMainWindow* level);
+
+// Gives `window` the whole primary screen, the geometry a full-screen window has. A window manager
+// makes a full-screen window as big as the screen; in an X session without one, as on many kiosk
+// machines, asking for full screen does nothing, and the window would open at its small default
+// size in the corner. Every screen of the game calls this once, when it is made, before it is
+// first shown.
+void fill_primary_screen(QWidget* window);
 
 // "border-image: url(<picture>);": stretches the picture over the whole widget, whatever its size.
 QString border_image(const QString& picture);

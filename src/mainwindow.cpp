@@ -25,6 +25,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     pacing::install(this); // for every window of the game: the levels are made by this one
     setWindowTitle(levelkit::title());
+    levelkit::fill_primary_screen(this);
     screen_size();
     initial();
     start_music();
