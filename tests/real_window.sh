@@ -206,10 +206,17 @@ verify_fills_screen() {
 }
 
 # ---- Sound: the monitor of the sink, recorded raw.
+# Records the sink into $1.raw; returns once the first sound has arrived, so that times in the
+# recording count from the return, however busy the machine is.
 start_recording() {
     parec -d "$sink.monitor" --raw --format=s16le --rate=44100 --channels=2 \
         >"$scratch/$1.raw" 2>"$scratch/parec.log" &
     recorder=$!
+    for _ in $(seq 100); do
+        [ -s "$scratch/$1.raw" ] && return 0
+        sleep 0.05
+    done
+    fail "nothing arrives from the sound server's monitor"
 }
 stop_recording() {
     stop "$recorder"
