@@ -21,7 +21,8 @@ title='^Pull Together$'
 sink=game
 # The music is quieter than this (dB of RMS over a second and a half) only when it does not play.
 silence=-45
-# How much louder (dB) the loudest 50 ms of the refusing sound are than those of the music alone.
+# The loudest 50 ms after a wrong drop are louder than the loudest 50 ms of the music alone before it
+# by more than this (dB): the refusing sound is heard over the music.
 louder=6
 
 say() { echo "real_window ($mode): $*"; }
