@@ -37,7 +37,7 @@ fail() {
 }
 
 needed="Xvfb xdotool xwd xprop pulseaudio pactl parec sox"
-[ "$mode" = managed ] && needed="$needed openbox"
+[ "$mode" = managed ] && needed="$needed openbox wmctrl"
 for tool in $needed; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
@@ -149,7 +149,8 @@ wait_for_end() {
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$game_pid" 2>/dev/null && fail "$1 did not end the game"
+    kill -0 "$game_pid" 2>/dev/null &&
+        fail "$1 did not end the game; windows on screen: $(visible_windows | tr '\n' ' ')"
     status=0
     wait "$game_pid" || status=$?
     game_pid=""
@@ -352,8 +353,9 @@ if [ "$mode" = managed ]; then
             press "$back_button"
             shown=$(next_screen "$shown") || fail "the back button opened no screen ($shown)"
         fi
-        # The window manager's own key for closing the window that has the focus.
-        xdotool windowactivate --sync "$shown" key --clearmodifiers alt+F4
+        # Asks the window manager to close the window, as its close button does; it sends the
+        # window WM_DELETE_WINDOW.
+        wmctrl -i -c "$shown"
         wait_for_end "closing $closed"
         [ "$status" -eq 0 ] || fail "closing $closed ended the game with status $status"
         say "closing $closed by the window manager ended the game with status 0"

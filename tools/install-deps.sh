@@ -13,7 +13,7 @@ PACKAGES="
     musescore-general-soundfont-small
     file dpkg-dev lintian desktop-file-utils appstream gstreamer1.0-tools
     binutils-mingw-w64-x86-64 xvfb openbox xdotool x11-utils x11-apps
-    pulseaudio pulseaudio-utils sox
+    pulseaudio pulseaudio-utils sox wmctrl
 "
 
 missing=""
