@@ -63,7 +63,7 @@ trap 'exit 1' INT TERM
 started=$(date +%s)
 
 show_logs() {
-    [ -n "$xvfb" ] && dump_screen 2>/dev/null
+    [ -n "$xvfb" ] && { dump_screen 2>/dev/null || true; }
     for log in "$scratch"/*.log; do
         [ -s "$log" ] && { echo "--- $(basename "$log"):"; cat "$log"; }
     done
@@ -182,6 +182,7 @@ dump_screen() { xwd -root -silent >"$scratch/${1:-screen}.xwd"; }
 verify_fills_screen() {
     geometry=""
     for _ in $(seq 100); do
+        X='?' Y='?' WIDTH='?' HEIGHT='?' # should the window be gone
         eval "$(xdotool getwindowgeometry --shell "$1")"
         geometry="${WIDTH}x${HEIGHT}+$X+$Y"
         [ "$geometry" = "${W}x${H}+0+0" ] && break
