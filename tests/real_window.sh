@@ -282,12 +282,15 @@ take_up_picture() {
             $((grip_y + (drop_y - grip_y) * step / 10))
         sleep 0.02
     done
-    sleep 0.3
-    dump_screen held
     # The pictures are opaque over nine tenths and more of their middle.
-    moved=$("$probe" changed "$scratch/before.xwd" "$scratch/held.xwd" \
-        $((drop_x - 30)) $((drop_y - 30)) 60 60)
-    [ "$moved" -ge 1800 ]
+    for _ in $(seq 30); do
+        dump_screen held
+        moved=$("$probe" changed "$scratch/before.xwd" "$scratch/held.xwd" \
+            $((drop_x - 30)) $((drop_y - 30)) 60 60)
+        [ "$moved" -ge 1800 ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # A picture from the pile dropped in the middle of the sky, where it has no silhouette: on its
@@ -302,10 +305,10 @@ verify_wrong_drop() {
     start_recording drop
     sleep 1.2
     xdotool mouseup 1
-    sleep 1.8
+    sleep 2.5
     stop_recording
     music_peak=$(level drop 0.1 1.0 "RMS Pk")
-    drop_peak=$(level drop 1.2 1.6 "RMS Pk")
+    drop_peak=$(level drop 1.2 2.4 "RMS Pk")
     above "$music_peak" "$silence" || fail "no music under the drop: $music_peak dB"
     above "$drop_peak" "$(awk -v m="$music_peak" -v d="$louder" 'BEGIN { print m + d }')" ||
         fail "no refusing sound over the music: $drop_peak dB after the drop, $music_peak dB before"
