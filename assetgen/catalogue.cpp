@@ -42,6 +42,29 @@ QList<int> CatalogueEntry::intList(const QString& key) const
     return numbers;
 }
 
+namespace {
+
+// "WxH" as a size; invalid unless it is two whole numbers joined by an x.
+QSize parseSize(const QString& text)
+{
+    static const QRegularExpression wxh(QStringLiteral("^(\\d+)x(\\d+)$"));
+    const QRegularExpressionMatch m = wxh.match(text);
+    return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+}
+
+// One edge of a cut, from the listed picture's pixels to the drawn picture's, rounded to nearest.
+int scaledEdge(int edge, int listed, int drawn)
+{
+    return int((2 * qint64(edge) * drawn + listed) / (2 * qint64(listed)));
+}
+
+} // namespace
+
+QSize CatalogueEntry::sizeValue(const QString& key) const
+{
+    return parseSize(options.value(key));
+}
+
 bool parseCatalogueFields(const QStringList& fields, CatalogueEntry* entry, QString* error)
 {
     if (fields.size() < 3) {
@@ -54,13 +77,11 @@ bool parseCatalogueFields(const QStringList& fields, CatalogueEntry* entry, QStr
     entry->options.clear();
     const QString size = fields.at(2);
     if (size != QLatin1String("-")) {
-        static const QRegularExpression wxh(QStringLiteral("^(\\d+)x(\\d+)$"));
-        const QRegularExpressionMatch m = wxh.match(size);
-        if (!m.hasMatch()) {
+        entry->size = parseSize(size);
+        if (!entry->size.isValid()) {
             *error = QStringLiteral("bad size '%1'").arg(size);
             return false;
         }
-        entry->size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
     }
     for (int i = 3; i < fields.size(); ++i) {
         const QString& field = fields.at(i);
@@ -101,4 +122,33 @@ bool readCatalogue(const QString& fileName, QList<CatalogueEntry>* entries, QStr
         entries->append(entry);
     }
     return true;
+}
+
+QSize drawnSize(const CatalogueEntry& entry)
+{
+    if (!entry.size.isValid() || entry.recipe == QLatin1String("tile"))
+        return QSize();
+    const QSize fit = entry.sizeValue(QStringLiteral("fit"));
+    const QSize cover = entry.sizeValue(QStringLiteral("cover"));
+    QSize shown = entry.size;
+    if (fit.isValid())
+        shown = entry.size.scaled(fit, Qt::KeepAspectRatio);
+    else if (cover.isValid())
+        shown = entry.size.scaled(cover, Qt::KeepAspectRatioByExpanding);
+    // Drawing larger than listed would show nothing more: the drawings are made for that size.
+    const bool smaller =
+        shown.width() <= entry.size.width() && shown.height() <= entry.size.height();
+    return smaller ? shown : entry.size;
+}
+
+QRect drawnCut(const CatalogueEntry& tile, QSize wholeListed, QSize drawn)
+{
+    const QList<int> at = tile.intList(QStringLiteral("at"));
+    if (at.size() != 2 || wholeListed.isEmpty())
+        return QRect();
+    const int left = scaledEdge(at[0], wholeListed.width(), drawn.width());
+    const int top = scaledEdge(at[1], wholeListed.height(), drawn.height());
+    const int right = scaledEdge(at[0] + tile.size.width(), wholeListed.width(), drawn.width());
+    const int bottom = scaledEdge(at[1] + tile.size.height(), wholeListed.height(), drawn.height());
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }

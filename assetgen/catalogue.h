@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,8 @@ struct CatalogueEntry
     double doubleValue(const QString& key, double fallback = 0) const;
     // "at=x,y" or "rgba=r,g,b,a" split into numbers.
     QList<int> intList(const QString& key) const;
+    // "fit=WxH" as a size; invalid when the key is missing or malformed.
+    QSize sizeValue(const QString& key) const;
 };
 
 // Parses the fields of one line (already split at white space). Returns false with a reason
@@ -32,5 +35,17 @@ bool parseCatalogueFields(const QStringList& fields, CatalogueEntry* entry, QStr
 
 // Reads a whole catalogue file; comments (#) and blank lines are skipped.
 bool readCatalogue(const QString& fileName, QList<CatalogueEntry>* entries, QString* error);
+
+// The size the build draws a picture or animation at: its listed size, or, where the game never
+// shows it that large, the listed shape just large enough for the largest rectangle it is shown in
+// (fit=WxH: fitted into it, as a sprite fits its still picture; cover=WxH: covering it, as an
+// animation or a style sheet's picture is stretched over it). Invalid for a sound and for a tile,
+// whose size follows from its whole picture.
+QSize drawnSize(const CatalogueEntry& entry);
+
+// The rectangle of `tile` in its whole picture `whole` once the whole is drawn at `drawn`: the
+// listed cut scaled like the picture, with every edge rounded alike, so the tiles of one picture
+// still meet without a gap or an overlap.
+QRect drawnCut(const CatalogueEntry& tile, QSize wholeListed, QSize drawn);
 
 #endif

@@ -1,9 +1,11 @@
 // The asset generator. The build runs it once for every file of resource/catalogue.tsv:
 //
-//   assetgen --art <art dir> --out <output dir> [--depfile <file>] <catalogue fields...>
+//   assetgen --art <art dir> --out <output dir> [--depfile <file>] [--catalogue <file>]
+//            <catalogue fields...>
 //
 // It draws the file from its source in art/ and, with --depfile, lists every source it read so
-// that the build redraws the file exactly when one of them changes.
+// that the build redraws the file exactly when one of them changes. A tile needs --catalogue, the
+// list its whole picture's line is read from.
 
 #include "catalogue.h"
 #include "pictures.h"
@@ -72,6 +74,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     Job job;
     QString depfile;
+    QString catalogue;
     while (args.size() >= 2 && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         const QString value = args.takeFirst();
@@ -81,13 +84,17 @@ int main(int argc, char** argv)
             job.outDir = value;
         else if (option == QLatin1String("--depfile"))
             depfile = value;
+        else if (option == QLatin1String("--catalogue"))
+            catalogue = value;
         else
             return fail(QStringLiteral("unknown option %1").arg(option));
     }
     if (job.artDir.isEmpty() || job.outDir.isEmpty())
         return fail(QStringLiteral("usage: assetgen --art DIR --out DIR [--depfile FILE] "
-                                   "path recipe size [key=value...]"));
+                                   "[--catalogue FILE] path recipe size [key=value...]"));
     QString error;
+    if (!catalogue.isEmpty() && !readCatalogue(catalogue, &job.catalogue, &error))
+        return fail(error);
     if (!parseCatalogueFields(args, &job.entry, &error))
         return fail(error);
     const Recipe recipe = recipes().value(job.entry.recipe);

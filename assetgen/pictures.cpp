@@ -117,6 +117,14 @@ QString Job::outFile() const
     return QDir(outDir).filePath(entry.path);
 }
 
+const CatalogueEntry* Job::catalogueEntry(const QString& path) const
+{
+    for (const CatalogueEntry& e : catalogue)
+        if (e.path == path)
+            return &e;
+    return nullptr;
+}
+
 QImage drawSvg(Job* job, const QString& svg, QSize size, double t, int frame, int frames)
 {
     SvgSource source(job->artDir);
@@ -151,14 +159,14 @@ QImage drawSvg(Job* job, const QString& svg, QSize size, double t, int frame, in
 bool makePicture(Job* job)
 {
     const QImage image =
-        drawSvg(job, sourceOf(*job, job->entry.baseName()), job->entry.size, 0, 0, 1);
+        drawSvg(job, sourceOf(*job, job->entry.baseName()), drawnSize(job->entry), 0, 0, 1);
     return !image.isNull() && writeImage(job, image);
 }
 
 bool makeSilhouette(Job* job)
 {
     QImage image = drawSvg(job, sourceOf(*job, job->entry.value(QStringLiteral("from"))),
-                           job->entry.size, 0, 0, 1);
+                           drawnSize(job->entry), 0, 0, 1);
     if (image.isNull())
         return false;
     // Keep the outline's coverage, drop its colours.
@@ -176,25 +184,27 @@ bool makeUniform(Job* job)
         job->error = QStringLiteral("uniform needs rgba=r,g,b,a");
         return false;
     }
-    QImage image(job->entry.size, QImage::Format_ARGB32);
+    QImage image(drawnSize(job->entry), QImage::Format_ARGB32);
     image.fill(QColor(c[0], c[1], c[2], c[3]));
     return writeImage(job, image);
 }
 
 bool makeTile(Job* job)
 {
-    const QString whole =
-        QDir(job->outDir)
-            .filePath(job->entry.folder() + '/' + job->entry.value(QStringLiteral("from"))
-                      + QStringLiteral(".png"));
+    const QString from = job->entry.folder() + '/' + job->entry.value(QStringLiteral("from"))
+                         + QStringLiteral(".png");
+    const QString whole = QDir(job->outDir).filePath(from);
     const QImage source(whole);
-    const QList<int> at = job->entry.intList(QStringLiteral("at"));
-    if (source.isNull() || at.size() != 2) {
-        job->error = QStringLiteral("tile needs the picture %1 and at=x,y").arg(whole);
+    const CatalogueEntry* listed = job->catalogueEntry(from);
+    if (source.isNull() || !listed || job->entry.intList(QStringLiteral("at")).size() != 2) {
+        job->error =
+            QStringLiteral("tile needs the picture %1, its catalogue line and at=x,y").arg(whole);
         return false;
     }
-    const QRect cut(QPoint(at[0], at[1]), job->entry.size);
-    if (!source.rect().contains(cut)) {
+    // The tile's place is listed in the whole picture's listed pixels; the whole may be drawn
+    // smaller, and the tile is cut from it at the same place.
+    const QRect cut = drawnCut(job->entry, listed->size, source.size());
+    if (cut.isEmpty() || !source.rect().contains(cut)) {
         job->error = QStringLiteral("tile %1 lies outside %2").arg(job->entry.path, whole);
         return false;
     }
@@ -214,7 +224,7 @@ bool makeAnimation(Job* job)
     const QString svg = sourceOf(*job, job->entry.baseName());
     QList<QImage> images;
     for (int f = 0; f < frames; ++f) {
-        images.append(drawSvg(job, svg, job->entry.size, double(f) / frames, f, frames));
+        images.append(drawSvg(job, svg, drawnSize(job->entry), double(f) / frames, f, frames));
         if (images.last().isNull())
             return false;
     }

@@ -6,14 +6,17 @@
 #include <QImage>
 #include <QStringList>
 
-// What one run of the generator needs: where the sources are, where the outputs go, and the list
-// of source files it read (for the build's dependency file).
+// What one run of the generator needs: where the sources are, where the outputs go, the whole
+// catalogue when the file depends on another one's line (a tile on its whole picture's), and the
+// list of source files it read (for the build's dependency file).
 struct Job
 {
     QString artDir;
     QString outDir;
     CatalogueEntry entry;
+    QList<CatalogueEntry> catalogue;
     QString outFile() const;
+    const CatalogueEntry* catalogueEntry(const QString& path) const; // null if not listed
     QStringList inputs;
     QString error;
 };

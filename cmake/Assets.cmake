@@ -91,6 +91,11 @@ function(pt_add_asset_bundles out_objects)
             set(depfile_args --depfile ${depfile})
             set(depfile_option DEPFILE ${depfile})
         endif()
+        # A tile is cut where its whole picture's line puts it; that line changes the whole
+        # picture's command, so the whole is drawn again, and the tile with it.
+        if(recipe STREQUAL "tile")
+            list(APPEND depfile_args --catalogue ${PT_CATALOGUE})
+        endif()
         add_custom_command(
             OUTPUT ${output}
             COMMAND assetgen --art ${PT_ART_DIR} --out ${PT_ASSET_DIR} ${depfile_args} ${fields}

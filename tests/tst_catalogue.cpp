@@ -1,6 +1,6 @@
-// Every file that the game names is compiled into the executable and has the kind, size, frames,
-// loop and length that its screen relies on. The list is resource/catalogue.tsv, the same list
-// the build draws the assets from.
+// Every file that the game names is compiled into the executable and has the kind, shape, frames,
+// loop and length that its screen relies on, drawn no larger than the game ever shows it. The list
+// is resource/catalogue.tsv, the same list the build draws the assets from.
 
 #include "audioprobe.h"
 #include "catalogue.h"
@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <numeric>
 
 class TestCatalogue : public QObject
@@ -24,15 +25,20 @@ private slots:
     void initTestCase();
     void everyFileIsCompiledInAsListed_data();
     void everyFileIsCompiledInAsListed();
+    void drawnSizeKeepsTheShapeWithinTheShownRectangle_data();
+    void drawnSizeKeepsTheShapeWithinTheShownRectangle();
+    void tilesCutTheirWholePictureWithoutGapOrOverlap();
     void bundlesHoldOnlyListedFiles();
     void styleSheetShowsACompiledInPicture();
 
 private:
+    void checkDrawnSize(const CatalogueEntry& e, QSize drawn);
     void checkPicture(const CatalogueEntry& e);
     void checkAnimation(const CatalogueEntry& e);
     void checkSound(const CatalogueEntry& e);
     const CatalogueEntry& wholeOf(const CatalogueEntry& tile) const;
     QImage wholePicture(const QString& path);
+    QList<const CatalogueEntry*> tilesOf(const CatalogueEntry& whole) const;
 
     QList<CatalogueEntry> entries;
     QHash<QString, QImage> wholes;
@@ -85,7 +91,8 @@ void TestCatalogue::checkPicture(const CatalogueEntry& e)
                                                        : QStringLiteral("jpeg"));
     const QImage image = reader.read();
     QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
-    QCOMPARE(image.size(), e.size);
+    if (e.recipe != QLatin1String("tile"))
+        checkDrawnSize(e, image.size());
 
     const CatalogueEntry& drawn = e.recipe == QLatin1String("tile") ? wholeOf(e) : e;
     const bool opaque =
@@ -96,16 +103,119 @@ void TestCatalogue::checkPicture(const CatalogueEntry& e)
         const QList<int> c = e.intList(QStringLiteral("rgba"));
         const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
         const QRgb expected = qRgba(c[0], c[1], c[2], c[3]);
-        for (const QPoint& p : {QPoint(0, 0), QPoint(e.size.width() / 2, e.size.height() / 3),
-                                QPoint(e.size.width() - 1, e.size.height() - 1)})
+        for (const QPoint& p : {QPoint(0, 0), QPoint(image.width() / 2, image.height() / 3),
+                                QPoint(image.width() - 1, image.height() - 1)})
             QCOMPARE(pixels.pixel(p), expected);
     }
     if (e.recipe == QLatin1String("tile")) {
-        const QList<int> at = e.intList(QStringLiteral("at"));
         const QImage whole = wholePicture(wholeOf(e).path);
-        QVERIFY(image.convertToFormat(whole.format())
-                == whole.copy(QRect(QPoint(at[0], at[1]), e.size)));
+        const QRect cut = drawnCut(e, wholeOf(e).size, whole.size());
+        QCOMPARE(image.size(), cut.size());
+        QVERIFY(image.convertToFormat(whole.format()) == whole.copy(cut));
     }
+}
+
+// A picture keeps its listed shape, to within the pixel that rounding a side may cost, and is never
+// drawn larger than listed. Drawn smaller, it is exactly as large as its rectangle needs: fitted
+// into it, it touches two of its sides; covering it, it fills it in one direction and overlaps it
+// in the other. A picture that names no rectangle is drawn at its listed size.
+void TestCatalogue::checkDrawnSize(const CatalogueEntry& e, QSize drawn)
+{
+    const QSize listed = e.size;
+    const qint64 skew =
+        qint64(drawn.width()) * listed.height() - qint64(drawn.height()) * listed.width();
+    QVERIFY2(qAbs(skew) < qMax(listed.width(), listed.height()),
+             qPrintable(QStringLiteral("%1x%2 is not the shape of %3x%4")
+                            .arg(drawn.width())
+                            .arg(drawn.height())
+                            .arg(listed.width())
+                            .arg(listed.height())));
+    QVERIFY(drawn.width() <= listed.width() && drawn.height() <= listed.height());
+    const QSize fit = e.sizeValue(QStringLiteral("fit"));
+    const QSize cover = e.sizeValue(QStringLiteral("cover"));
+    QVERIFY2(!(fit.isValid() && cover.isValid()), "a picture is either fitted or stretched");
+    if (fit.isValid()) {
+        QVERIFY(drawn.width() <= fit.width() && drawn.height() <= fit.height());
+        QVERIFY(drawn == listed || drawn.width() == fit.width() || drawn.height() == fit.height());
+    } else if (cover.isValid()) {
+        if (drawn != listed)
+            QVERIFY(drawn.width() >= cover.width() && drawn.height() >= cover.height());
+        QVERIFY(drawn == listed || drawn.width() == cover.width()
+                || drawn.height() == cover.height());
+    } else {
+        QCOMPARE(drawn, listed);
+    }
+}
+
+void TestCatalogue::drawnSizeKeepsTheShapeWithinTheShownRectangle_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QSize>("drawn");
+    QTest::newRow("fitted, the height decides")
+        << "lev_01/grusha.png picture 1564x2190 fit=256x360" << QSize(256, 358);
+    QTest::newRow("fitted, the width decides")
+        << "lev_02/fon.png picture 1827x1233 fit=1920x216" << QSize(320, 216);
+    QTest::newRow("covering a rectangle of another shape")
+        << "lev_03/kar.gif animation 650x366 cover=274x270" << QSize(479, 270);
+    QTest::newRow("shown larger than listed: never enlarged")
+        << "lev_01/myshka.png picture 72x92 fit=384x360" << QSize(72, 92);
+    QTest::newRow("covering a larger rectangle: never enlarged")
+        << "lev_01/victory.gif animation 832x464 cover=1920x1080" << QSize(832, 464);
+    QTest::newRow("shown at its own size") << "logo/cursor1.png picture 60x61" << QSize(60, 61);
+    QTest::newRow("a tile's size comes from its whole picture")
+        << "lev_05/01-0.png tile 1500x1500 from=00-0 at=0,0" << QSize();
+    QTest::newRow("a sound has none") << "sound/yes.mp3 sound - length=0.81" << QSize();
+}
+
+void TestCatalogue::drawnSizeKeepsTheShapeWithinTheShownRectangle()
+{
+    QFETCH(QString, line);
+    QFETCH(QSize, drawn);
+    CatalogueEntry e;
+    QString error;
+    QVERIFY2(parseCatalogueFields(line.split(' '), &e, &error), qPrintable(error));
+    QCOMPARE(drawnSize(e), drawn);
+}
+
+// The tiles of a whole picture, however small the whole is drawn, still cover every pixel of it
+// exactly once, each tile where its listed place puts it to within a pixel.
+void TestCatalogue::tilesCutTheirWholePictureWithoutGapOrOverlap()
+{
+    int wholes = 0;
+    for (const CatalogueEntry& whole : qAsConst(entries)) {
+        const QList<const CatalogueEntry*> tiles = tilesOf(whole);
+        if (tiles.isEmpty())
+            continue;
+        ++wholes;
+        const QSize drawn = wholePicture(whole.path).size();
+        QVERIFY2(!drawn.isEmpty(), qPrintable(whole.path));
+        QList<int> cover(drawn.width() * drawn.height(), 0);
+        for (const CatalogueEntry* tile : tiles) {
+            const QRect cut = drawnCut(*tile, whole.size, drawn);
+            QVERIFY2(QRect(QPoint(0, 0), drawn).contains(cut), qPrintable(tile->path));
+            const QList<int> at = tile->intList(QStringLiteral("at"));
+            const double sx = double(drawn.width()) / whole.size.width();
+            const double sy = double(drawn.height()) / whole.size.height();
+            QVERIFY(qAbs(cut.x() - at[0] * sx) <= 0.5 && qAbs(cut.y() - at[1] * sy) <= 0.5);
+            QVERIFY(qAbs(cut.width() - tile->size.width() * sx) < 1.0
+                    && qAbs(cut.height() - tile->size.height() * sy) < 1.0);
+            for (int y = cut.top(); y <= cut.bottom(); ++y)
+                for (int x = cut.left(); x <= cut.right(); ++x)
+                    ++cover[y * drawn.width() + x];
+        }
+        QVERIFY2(std::all_of(cover.cbegin(), cover.cend(), [](int n) { return n == 1; }),
+                 qPrintable(whole.path));
+    }
+    QCOMPARE(wholes, 10); // six puzzles of the dog, four paths of the mouse
+}
+
+QList<const CatalogueEntry*> TestCatalogue::tilesOf(const CatalogueEntry& whole) const
+{
+    QList<const CatalogueEntry*> tiles;
+    for (const CatalogueEntry& e : entries)
+        if (e.recipe == QLatin1String("tile") && &wholeOf(e) == &whole)
+            tiles.append(&e);
+    return tiles;
 }
 
 const CatalogueEntry& TestCatalogue::wholeOf(const CatalogueEntry& tile) const
@@ -129,7 +239,7 @@ void TestCatalogue::checkAnimation(const CatalogueEntry& e)
     QImageReader reader(resourcePath(e.path));
     QCOMPARE(QString::fromLatin1(reader.format()), QStringLiteral("gif"));
     QVERIFY(reader.supportsAnimation());
-    QCOMPARE(reader.size(), e.size);
+    checkDrawnSize(e, reader.size());
     const int repeat = e.intValue(QStringLiteral("repeat"));
     QCOMPARE(reader.loopCount(), repeat == 0 ? -1 : repeat);
 
