@@ -9,6 +9,7 @@
 #include "level_07.h"
 #include "levelkit.h"
 #include "pacing.h"
+#include "windowstore.h"
 
 #include <QAudioOutput>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     pacing::install(this); // for every window of the game: the levels are made by this one
+    windowstore::install(this);
     setWindowTitle(levelkit::title());
     levelkit::fill_primary_screen(this);
     screen_size();
