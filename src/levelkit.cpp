@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QFile>
+#include <QIODevice>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMediaPlayer>
@@ -21,6 +23,7 @@
 #include <QVariant>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -177,6 +180,55 @@ void release_stream(QMediaPlayer* player)
     player->setProperty(pending, QVariant());
     player->stop();
     player->setSource(QUrl());
+}
+
+namespace {
+
+// The bytes of a sound, handed out again from the first as soon as the last has been read: a
+// stream that never runs dry and never ends.
+class EndlessSound : public QIODevice
+{
+public:
+    EndlessSound(QByteArray sound, QObject* parent)
+        : QIODevice(parent)
+        , bytes(std::move(sound))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    // Always a whole sound's worth, so that a reader is never told to wait for more.
+    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + bytes.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        for (qint64 done = 0; done < max;) {
+            const qint64 part = qMin(max - done, qint64(bytes.size() - next));
+            std::memcpy(data + done, bytes.constData() + next, size_t(part));
+            done += part;
+            next = (next + part) % bytes.size();
+        }
+        return max;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray bytes;
+    qsizetype next = 0; // the byte read next
+};
+
+} // namespace
+
+void load_endless_sound(QMediaPlayer* player, const QString& url)
+{
+    QFile file(QLatin1Char(':') + QUrl(url).path());
+    const QByteArray sound = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (sound.isEmpty()) {
+        player->setSource(QUrl(url));
+        return;
+    }
+    player->setSourceDevice(new EndlessSound(sound, player), QUrl(url));
 }
 
 // Sounds asked for within one turn of the event loop are merged into the last of them. That is

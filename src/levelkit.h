@@ -81,6 +81,14 @@ void load_sound(QMediaPlayer* player, const QString& url);
 // Plays the player's sound again from its beginning.
 void replay(QMediaPlayer* player);
 
+// Gives the player the sound at `url` (a qrc URL) as a stream without end, the sound's bytes over
+// and over, to play later. A player reading it never reaches the end of its sound, so it never
+// jumps back to the start: Qt 6.4's Linux media back end leaves a gap of about a tenth of a second
+// at every such jump, and after one of them now and then plays on in silence, the clock running
+// and nothing heard. For a player that plays only this sound; a sound that is missing is given as
+// it is, to fail as any missing sound does.
+void load_endless_sound(QMediaPlayer* player, const QString& url);
+
 // Stops the player and lets go of its stream, so that it can then be deleted safely: the Linux
 // media back end of Qt 6.4 can crash when it tears down a player that still holds a stream.
 void release_stream(QMediaPlayer* player);

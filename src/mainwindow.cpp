@@ -17,7 +17,6 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 
 #include <cstdlib>
 
@@ -68,7 +67,7 @@ void MainWindow::initial()
 void MainWindow::start_music()
 {
     levelkit::make_sound_player(this, music, audiooutput, 0.3f);
-    music->setSource(QUrl(QStringLiteral("qrc:/resource/sound/fon.mp3")));
+    levelkit::load_endless_sound(music, QStringLiteral("qrc:/resource/sound/fon.mp3"));
     music->setLoops(QMediaPlayer::Infinite);
     music->play();
 }

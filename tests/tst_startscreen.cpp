@@ -7,6 +7,7 @@
 
 #include "level_01.h"
 #include "level_02.h"
+#include "levelkit.h"
 #include "mainwindow.h"
 #include "testkit.h"
 
@@ -19,11 +20,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -87,6 +90,9 @@ private slots:
     void backgroundAndTitle();
     void gameCursor();
     void musicLoopsQuietlyFromTheStart();
+    void endlessSoundHandsOutItsBytesOverAndOver_data();
+    void endlessSoundHandsOutItsBytesOverAndOver();
+    void endlessSoundPlaysOnPastItsEndWithoutJumpingBack();
     void exitButtonEndsTheProcessWithStatusZero();
     void exitButtonStopsTheMusicFirst();
     void closingTheStartScreenEndsTheProgramAndFreesTheLevels();
@@ -177,6 +183,83 @@ void TestStartScreen::musicLoopsQuietlyFromTheStart()
     QVERIFY(music->audioOutput());
     QCOMPARE(music->audioOutput()->volume(), 0.3f);
     QVERIFY(!music->audioOutput()->parent());
+    // Read from a stream of the music that never ends (see below).
+    QVERIFY(music->sourceDevice());
+    QVERIFY(music->sourceDevice()->isSequential());
+}
+
+// A short sound stands in for the music, which is too long to wait for its end.
+void TestStartScreen::endlessSoundHandsOutItsBytesOverAndOver_data()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::newRow("in one read") << 0; // two and a half sounds at once
+    QTest::newRow("in the pieces a player asks for") << 4096;
+    QTest::newRow("in pieces that straddle every end") << 997;
+}
+
+void TestStartScreen::endlessSoundHandsOutItsBytesOverAndOver()
+{
+    QFETCH(int, chunk);
+    QFile file(QStringLiteral(":/resource/sound/yes.mp3"));
+    if (!file.open(QIODevice::ReadOnly))
+        QSKIP("the sounds are not compiled into this build");
+    const QByteArray sound = file.readAll();
+    QObject owner;
+    QMediaPlayer* player = nullptr;
+    QAudioOutput* output = nullptr;
+    levelkit::make_sound_player(&owner, player, output, 1.0f);
+    std::unique_ptr<QAudioOutput> own_output(output);
+    levelkit::load_endless_sound(player, levelkit::right_sound);
+    QCOMPARE(player->source(), QUrl(levelkit::right_sound));
+    auto* stream = player->findChild<QIODevice*>(); // the player's own stream, which it reads
+    QVERIFY(stream);
+    QCOMPARE(player->sourceDevice(), stream);
+
+    const qint64 wanted = sound.size() * 5 / 2;
+    QByteArray read;
+    while (read.size() < wanted) {
+        QVERIFY(!stream->atEnd());
+        QVERIFY(stream->bytesAvailable() >= sound.size());
+        read += stream->read(chunk ? qMin<qint64>(chunk, wanted - read.size()) : wanted);
+    }
+    QCOMPARE(read, sound + sound + sound.left(sound.size() / 2));
+    QVERIFY(!stream->atEnd());
+}
+
+// The music's trouble came from the jump back to the start at every end: the stream has no end, so
+// the sound plays on with its clock counting up past the sound's length, never going back.
+void TestStartScreen::endlessSoundPlaysOnPastItsEndWithoutJumpingBack()
+{
+    if (!QFile::exists(QStringLiteral(":/resource/sound/yes.mp3")))
+        QSKIP("the sounds are not compiled into this build");
+    QObject owner;
+    QMediaPlayer* player = nullptr;
+    QAudioOutput* output = nullptr;
+    levelkit::make_sound_player(&owner, player, output, 0.0f);
+    std::unique_ptr<QAudioOutput> own_output(output);
+    levelkit::load_endless_sound(player, levelkit::right_sound);
+    player->setLoops(QMediaPlayer::Infinite); // as the music does
+    QSignalSpy states(player, &QMediaPlayer::playbackStateChanged);
+    QSignalSpy statuses(player, &QMediaPlayer::mediaStatusChanged);
+    qint64 last = 0;
+    bool went_back = false;
+    connect(player, &QMediaPlayer::positionChanged, player, [&](qint64 position) {
+        went_back = went_back || position < last;
+        last = position;
+    });
+    player->play();
+    if (!QTest::qWaitFor([player] { return player->position() > 0; }, 5000))
+        QSKIP("this machine cannot play sound at all");
+
+    const qint64 length = 810; // the sound's length in milliseconds
+    QTRY_VERIFY_WITH_TIMEOUT(last > 3 * length, 30000);
+    QVERIFY(!went_back);
+    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(states.size(), 1); // started, and nothing since
+    for (const QList<QVariant>& status : std::as_const(statuses))
+        QVERIFY(status.at(0).value<QMediaPlayer::MediaStatus>() != QMediaPlayer::EndOfMedia);
+    testkit::let_sound_load(player);
+    levelkit::release_stream(player);
 }
 
 QStringList TestStartScreen::run_exit_child_process()
