@@ -182,55 +182,6 @@ void release_stream(QMediaPlayer* player)
     player->setSource(QUrl());
 }
 
-namespace {
-
-// The bytes of a sound, handed out again from the first as soon as the last has been read: a
-// stream that never runs dry and never ends.
-class EndlessSound : public QIODevice
-{
-public:
-    EndlessSound(QByteArray sound, QObject* parent)
-        : QIODevice(parent)
-        , bytes(std::move(sound))
-    {
-        open(QIODevice::ReadOnly);
-    }
-
-    bool isSequential() const override { return true; }
-    // Always a whole sound's worth, so that a reader is never told to wait for more.
-    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + bytes.size(); }
-
-protected:
-    qint64 readData(char* data, qint64 max) override
-    {
-        for (qint64 done = 0; done < max;) {
-            const qint64 part = qMin(max - done, qint64(bytes.size() - next));
-            std::memcpy(data + done, bytes.constData() + next, size_t(part));
-            done += part;
-            next = (next + part) % bytes.size();
-        }
-        return max;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    const QByteArray bytes;
-    qsizetype next = 0; // the byte read next
-};
-
-} // namespace
-
-void load_endless_sound(QMediaPlayer* player, const QString& url)
-{
-    QFile file(QLatin1Char(':') + QUrl(url).path());
-    const QByteArray sound = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (sound.isEmpty()) {
-        player->setSource(QUrl(url));
-        return;
-    }
-    player->setSourceDevice(new EndlessSound(sound, player), QUrl(url));
-}
-
 // Sounds asked for within one turn of the event loop are merged into the last of them. That is
 // the one a child hears anyway, since each new sound cuts off the one before; and Qt 6.4's Linux
 // media back end holds the whole game for up to a second when a source is replaced before the
@@ -306,6 +257,55 @@ void land_on_arrival(PicObject* sprite, std::function<QPoint()> place)
 int rnd(int a, int b)
 {
     return a + std::rand() % (b - a + 1);
+}
+
+namespace {
+
+// The bytes of a sound, handed out again from the first as soon as the last has been read: a
+// stream that never runs dry and never ends.
+class EndlessSound : public QIODevice
+{
+public:
+    EndlessSound(QByteArray sound, QObject* parent)
+        : QIODevice(parent)
+        , bytes(std::move(sound))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    // Always a whole sound's worth, so that a reader is never told to wait for more.
+    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + bytes.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        for (qint64 done = 0; done < max;) {
+            const qint64 part = qMin(max - done, qint64(bytes.size() - next));
+            std::memcpy(data + done, bytes.constData() + next, size_t(part));
+            done += part;
+            next = (next + part) % bytes.size();
+        }
+        return max;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray bytes;
+    qsizetype next = 0; // the byte read next
+};
+
+} // namespace
+
+void load_endless_sound(QMediaPlayer* player, const QString& url)
+{
+    QFile file(QLatin1Char(':') + QUrl(url).path());
+    const QByteArray sound = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (sound.isEmpty()) {
+        player->setSource(QUrl(url));
+        return;
+    }
+    player->setSourceDevice(new EndlessSound(sound, player), QUrl(url));
 }
 
 } // namespace levelkit

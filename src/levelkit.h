@@ -82,11 +82,12 @@ void load_sound(QMediaPlayer* player, const QString& url);
 void replay(QMediaPlayer* player);
 
 // Gives the player the sound at `url` (a qrc URL) as a stream without end, the sound's bytes over
-// and over, to play later. A player reading it never reaches the end of its sound, so it never
-// jumps back to the start: Qt 6.4's Linux media back end leaves a gap of about a tenth of a second
-// at every such jump, and after one of them now and then plays on in silence, the clock running
-// and nothing heard. For a player that plays only this sound; a sound that is missing is given as
-// it is, to fail as any missing sound does.
+// and over, to play later. A player reading it never reaches the end of its sound and so never
+// jumps back to its start: at every such jump Qt 6.4's Linux media back end falls silent for about
+// a tenth of a second, and now and then for good, its clock counting on with nothing heard. Where
+// the bytes meet again, an MP3 leaves only its own lead-in and padding, some 20 ms of quiet. For a
+// player that plays only this sound; a sound that is missing is given as it is, to fail as any
+// missing sound does.
 void load_endless_sound(QMediaPlayer* player, const QString& url);
 
 // Stops the player and lets go of its stream, so that it can then be deleted safely: the Linux
