@@ -74,6 +74,30 @@ int run_exit_child(int argc, char** argv)
     return 3;
 }
 
+// A player of its own given the right-move sound the way the music is given: a short sound stands
+// in for the music, which is too long to wait for its end. Let go of safely when it goes.
+const QString short_sound_file = QStringLiteral(":/resource/sound/yes.mp3");
+
+struct EndlessPlayer
+{
+    explicit EndlessPlayer(float volume)
+    {
+        QAudioOutput* made = nullptr;
+        levelkit::make_sound_player(&owner, player, made, volume);
+        output.reset(made);
+        levelkit::load_endless_sound(player, levelkit::right_sound);
+    }
+    ~EndlessPlayer()
+    {
+        testkit::let_sound_load(player);
+        levelkit::release_stream(player);
+    }
+
+    std::unique_ptr<QAudioOutput> output; // outlives the player, deleted with the owner
+    QObject owner;
+    QMediaPlayer* player = nullptr;
+};
+
 } // namespace
 
 class TestStartScreen : public QObject
@@ -188,7 +212,6 @@ void TestStartScreen::musicLoopsQuietlyFromTheStart()
     QVERIFY(music->sourceDevice()->isSequential());
 }
 
-// A short sound stands in for the music, which is too long to wait for its end.
 void TestStartScreen::endlessSoundHandsOutItsBytesOverAndOver_data()
 {
     QTest::addColumn<int>("chunk");
@@ -200,16 +223,12 @@ void TestStartScreen::endlessSoundHandsOutItsBytesOverAndOver_data()
 void TestStartScreen::endlessSoundHandsOutItsBytesOverAndOver()
 {
     QFETCH(int, chunk);
-    QFile file(QStringLiteral(":/resource/sound/yes.mp3"));
+    QFile file(short_sound_file);
     if (!file.open(QIODevice::ReadOnly))
         QSKIP("the sounds are not compiled into this build");
     const QByteArray sound = file.readAll();
-    QObject owner;
-    QMediaPlayer* player = nullptr;
-    QAudioOutput* output = nullptr;
-    levelkit::make_sound_player(&owner, player, output, 1.0f);
-    std::unique_ptr<QAudioOutput> own_output(output);
-    levelkit::load_endless_sound(player, levelkit::right_sound);
+    EndlessPlayer endless(1.0f);
+    QMediaPlayer* player = endless.player;
     QCOMPARE(player->source(), QUrl(levelkit::right_sound));
     auto* stream = player->findChild<QIODevice*>(); // the player's own stream, which it reads
     QVERIFY(stream);
@@ -230,36 +249,28 @@ void TestStartScreen::endlessSoundHandsOutItsBytesOverAndOver()
 // the sound plays on with its clock counting up past the sound's length, never going back.
 void TestStartScreen::endlessSoundPlaysOnPastItsEndWithoutJumpingBack()
 {
-    if (!QFile::exists(QStringLiteral(":/resource/sound/yes.mp3")))
+    if (!QFile::exists(short_sound_file))
         QSKIP("the sounds are not compiled into this build");
-    QObject owner;
-    QMediaPlayer* player = nullptr;
-    QAudioOutput* output = nullptr;
-    levelkit::make_sound_player(&owner, player, output, 0.0f);
-    std::unique_ptr<QAudioOutput> own_output(output);
-    levelkit::load_endless_sound(player, levelkit::right_sound);
+    EndlessPlayer endless(0.0f); // unheard
+    QMediaPlayer* player = endless.player;
     player->setLoops(QMediaPlayer::Infinite); // as the music does
     QSignalSpy states(player, &QMediaPlayer::playbackStateChanged);
     QSignalSpy statuses(player, &QMediaPlayer::mediaStatusChanged);
-    qint64 last = 0;
-    bool went_back = false;
-    connect(player, &QMediaPlayer::positionChanged, player, [&](qint64 position) {
-        went_back = went_back || position < last;
-        last = position;
-    });
+    QSignalSpy positions(player, &QMediaPlayer::positionChanged);
     player->play();
     if (!QTest::qWaitFor([player] { return player->position() > 0; }, 5000))
         QSKIP("this machine cannot play sound at all");
 
     const qint64 length = 810; // the sound's length in milliseconds
-    QTRY_VERIFY_WITH_TIMEOUT(last > 3 * length, 30000);
-    QVERIFY(!went_back);
+    const auto at = [&positions](qsizetype i) { return positions.at(i).at(0).toLongLong(); };
+    QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty() && at(positions.size() - 1) > 3 * length, 30000);
+    for (qsizetype i = 1; i < positions.size(); ++i)
+        QVERIFY2(at(i) >= at(i - 1),
+                 qPrintable(QStringLiteral("back from %1 ms to %2 ms").arg(at(i - 1)).arg(at(i))));
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     QCOMPARE(states.size(), 1); // started, and nothing since
     for (const QList<QVariant>& status : std::as_const(statuses))
         QVERIFY(status.at(0).value<QMediaPlayer::MediaStatus>() != QMediaPlayer::EndOfMedia);
-    testkit::let_sound_load(player);
-    levelkit::release_stream(player);
 }
 
 QStringList TestStartScreen::run_exit_child_process()
