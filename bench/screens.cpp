@@ -112,148 +112,6 @@ void keep_dragging(Level_01* hub)
     mover->start(8);
 }
 
-// The grandfather's eight wishes, clicked one after the other: the wished tool is the one whose
-// thought shows in the bubble.
-bool win_shed(Level_02* shed)
-{
-    for (int step = 0; step < 8; ++step) {
-        QWidget* wished = nullptr;
-        for (QWidget* w : shed->findChildren<QWidget*>()) {
-            if (w->objectName().startsWith(QLatin1String("mysl_")) && w->isVisible())
-                wished = shed->findChild<QWidget*>(w->objectName().mid(5));
-        }
-        if (!wished)
-            return false;
-        const QPoint at = testkit::grip(wished);
-        if (at.x() < 0)
-            return false;
-        testkit::click(shed, at);
-        probe::run_for(50);
-    }
-    return true;
-}
-
-// The grandmother's dough: the basin onto the table, the six ingredients into it in the order
-// they are wished, then the full basin into the stove's mouth.
-bool win_kitchen(Level_03* kitchen)
-{
-    const int W = kitchen->width();
-    const int H = kitchen->height();
-    const QRect table(W / 2 - W / 20, H / 2 + H / 5, W / 5, H / 5);
-    auto drag_to = [kitchen](const QString& name, QPoint to) {
-        auto* thing = kitchen->findChild<QWidget*>(name);
-        const QPoint from = thing ? testkit::grip(thing) : QPoint(-1, -1);
-        if (from.x() < 0)
-            return false;
-        testkit::drag(kitchen, from, to);
-        probe::run_for(30);
-        return true;
-    };
-    QWidget* basin = kitchen->findChild<QWidget*>(QStringLiteral("6"));
-    const QPoint on_table(table.x() + table.width() / 3,
-                          table.y() - basin->height() / 2 - basin->height() / 6);
-    if (!drag_to(QStringLiteral("6"), on_table + QPoint(basin->width() / 2, basin->height() / 2)))
-        return false;
-    for (int k = 0; k < 6; ++k) {
-        QWidget* e = kitchen->findChild<QWidget*>(QString::number(k));
-        if (!drag_to(QString::number(k),
-                     basin->pos() + QPoint(e->width() / 2 + 2, e->height() / 2 + 2)))
-            return false;
-    }
-    return drag_to(QStringLiteral("7"), QPoint(W / 6, H / 2));
-}
-
-// Drags what lies under `grip` (a point of the window) to `to` and lets the level answer.
-void drag_and_settle(QMainWindow* level, QPoint from, QPoint to)
-{
-    testkit::drag(level, from, to);
-    probe::run_for(30);
-}
-
-} // namespace
-
-// Levels 4 to 7 keep to themselves what a child reads off the screen: which pencil the
-// granddaughter thinks of, where each region of her portrait lies, which cell a piece belongs in,
-// how far a tile is turned. The bench plays them by mouse like a child and may read those (each
-// level names it a friend); everything it does to them still goes through the window.
-struct BenchWins
-{
-    // A point of the screen where a release of region k's pencil colours region k: the middle one
-    // of those the portrait's canvas holds, found on a grid of 4 px.
-    static QPoint drop_point(Level_04* portrait, int region)
-    {
-        QList<QPoint> inside;
-        const QRect canvas = portrait->holst->geometry();
-        for (int y = canvas.top(); y <= canvas.bottom(); y += 4) {
-            for (int x = canvas.left(); x <= canvas.right(); x += 4) {
-                if (portrait->in_zone(region, QPoint(x, y)))
-                    inside.append(QPoint(x, y));
-            }
-        }
-        return inside.isEmpty() ? QPoint(-1, -1) : inside[inside.size() / 2];
-    }
-
-    // The granddaughter's portrait: the pencil she thinks of, each time, onto its region.
-    static bool win_portrait(Level_04* portrait)
-    {
-        for (int step = 0; step < 7; ++step) {
-            const int k = portrait->value_m[step];
-            const QPoint from = testkit::grip(portrait->pens[k]);
-            const QPoint to = drop_point(portrait, k);
-            if (from.x() < 0 || to.x() < 0)
-                return false;
-            drag_and_settle(portrait, from, to);
-        }
-        return portrait->victory_timer != nullptr;
-    }
-
-    // The dog's picture: each of the nine pieces let go with its middle over the middle of its
-    // cell.
-    static bool win_puzzle(Level_05* yard)
-    {
-        for (int i = 0; i < 9; ++i) {
-            PicObject* piece = yard->findChild<PicObject*>(QString::number(i));
-            const QPoint from = piece ? testkit::grip(piece) : QPoint(-1, -1);
-            if (from.x() < 0)
-                return false;
-            drag_and_settle(yard, from,
-                            yard->cell(i) + QPoint(piece->width() / 2, piece->height() / 2));
-        }
-        return yard->timer_victory != nullptr;
-    }
-
-    // The cat's cards: card i and card i + 15 are a pair; each pair is turned up and left to be
-    // taken away.
-    static bool win_cards(Level_06* cards)
-    {
-        for (int i = 0; i < 15; ++i) {
-            for (int n : {i, i + 15}) {
-                QWidget* back = cards->findChild<PicObject*>(QString::number(n));
-                if (!back || !back->isVisible())
-                    return false;
-                testkit::click(cards, back);
-                probe::run_for(30);
-            }
-            probe::run_for(800); // the pair stays face up for 700 ms before it goes
-        }
-        return cards->timer_victory->isActive();
-    }
-
-    // The mouse's path: every tile turned upright with the left button, a quarter turn a click.
-    static bool win_path(Level_07* path)
-    {
-        for (int i = 1; i <= 16; ++i) {
-            while (path->position_pusle[i] != 0 && !path->timer_animation) {
-                testkit::click(path, path->puzle[i]);
-                probe::run_for(10);
-            }
-        }
-        return path->timer_animation != nullptr;
-    }
-};
-
-namespace {
-
 // Waits until the hub is on screen again after a won level.
 bool back_at_hub(Level_01* hub)
 {
@@ -277,12 +135,12 @@ bool whole_game(Bench& b)
     testkit::stand_in_for_hub_win(hub);
     probe::run_for(300);
     const std::array<std::function<bool()>, 6> levels = {{
-        [hub] { return win_shed(next_from_hub<Level_02>(hub)); },
-        [hub] { return win_kitchen(next_from_hub<Level_03>(hub)); },
-        [hub] { return BenchWins::win_portrait(next_from_hub<Level_04>(hub)); },
-        [hub] { return BenchWins::win_puzzle(next_from_hub<Level_05>(hub)); },
-        [hub] { return BenchWins::win_cards(next_from_hub<Level_06>(hub)); },
-        [hub] { return BenchWins::win_path(next_from_hub<Level_07>(hub)); },
+        [hub] { return PlayByInput::win(next_from_hub<Level_02>(hub)); },
+        [hub] { return PlayByInput::win(next_from_hub<Level_03>(hub)); },
+        [hub] { return PlayByInput::win(next_from_hub<Level_04>(hub)); },
+        [hub] { return PlayByInput::win(next_from_hub<Level_05>(hub)); },
+        [hub] { return PlayByInput::win(next_from_hub<Level_06>(hub)); },
+        [hub] { return PlayByInput::win(next_from_hub<Level_07>(hub)); },
     }};
     for (const auto& win : levels) {
         if (!win() || !back_at_hub(hub))
@@ -323,17 +181,17 @@ const std::array<Screen, 18> screens = {{
          return true;
      }},
     level_row<Level_02>("level-2", 2),
-    {"level-2-win", [](Bench& b) { return win_shed(open_level<Level_02>(b, 2)); }},
+    {"level-2-win", [](Bench& b) { return PlayByInput::win(open_level<Level_02>(b, 2)); }},
     level_row<Level_03>("level-3", 3),
-    {"level-3-win", [](Bench& b) { return win_kitchen(open_level<Level_03>(b, 3)); }},
+    {"level-3-win", [](Bench& b) { return PlayByInput::win(open_level<Level_03>(b, 3)); }},
     level_row<Level_04>("level-4", 4),
-    {"level-4-win", [](Bench& b) { return BenchWins::win_portrait(open_level<Level_04>(b, 4)); }},
+    {"level-4-win", [](Bench& b) { return PlayByInput::win(open_level<Level_04>(b, 4)); }},
     level_row<Level_05>("level-5", 5),
-    {"level-5-win", [](Bench& b) { return BenchWins::win_puzzle(open_level<Level_05>(b, 5)); }},
+    {"level-5-win", [](Bench& b) { return PlayByInput::win(open_level<Level_05>(b, 5)); }},
     level_row<Level_06>("level-6", 6),
-    {"level-6-win", [](Bench& b) { return BenchWins::win_cards(open_level<Level_06>(b, 6)); }},
+    {"level-6-win", [](Bench& b) { return PlayByInput::win(open_level<Level_06>(b, 6)); }},
     level_row<Level_07>("level-7", 7),
-    {"level-7-win", [](Bench& b) { return BenchWins::win_path(open_level<Level_07>(b, 7)); }},
+    {"level-7-win", [](Bench& b) { return PlayByInput::win(open_level<Level_07>(b, 7)); }},
     {"game", whole_game},
 }};
 

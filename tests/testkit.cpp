@@ -1,6 +1,12 @@
 #include "testkit.h"
 
 #include "level_01.h"
+#include "level_02.h"
+#include "level_03.h"
+#include "level_04.h"
+#include "level_05.h"
+#include "level_06.h"
+#include "level_07.h"
 #include "mainwindow.h"
 #include "picobject.h"
 
@@ -10,6 +16,7 @@
 #include <QMetaObject>
 #include <QPointF>
 #include <QPointingDevice>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +27,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 
 namespace testkit {
 
@@ -286,3 +294,320 @@ QPushButton* find_picture_button(const QWidget* parent, const QString& picture)
 }
 
 } // namespace testkit
+
+namespace {
+
+// After a move on `level`: one turn of the event loop starts the sound the move asked for, which
+// is let load and then forgotten, so that the next move's sound replaces no stream (see
+// forget_sound()).
+void settle(QWidget* level)
+{
+    QTest::qWait(1);
+    const QList<QMediaPlayer*> players = level->findChildren<QMediaPlayer*>();
+    for (QMediaPlayer* player : players)
+        testkit::forget_sound(player);
+}
+
+// Drags from `from` to `to` (window coordinates) and lets the level answer.
+void drag_and_settle(QWidget* window, QPoint from, QPoint to)
+{
+    testkit::drag(window, from, to);
+    settle(window);
+}
+
+// Drags `thing` so that its middle ends at `to`, pressing where it shows; false if it is covered.
+bool drag_middle_to(QWidget* window, const QWidget* thing, QPoint to)
+{
+    const QPoint from = thing ? testkit::grip(thing) : QPoint(-1, -1);
+    if (from.x() < 0)
+        return false;
+    drag_and_settle(window, from, to);
+    return true;
+}
+
+QPoint middle_over(QPoint corner, const QWidget* thing)
+{
+    return corner + QPoint(thing->width() / 2, thing->height() / 2);
+}
+
+// A move may meet a pointing hand or a passing animal that slid over the press point between the
+// look and the press; such a move is refused, and tried again, as a child tries again.
+constexpr int tries = 4;
+
+// Ticks the clock that `clock` names until `level` reports its win, or until the shell, which
+// deletes a won level inside that report, has deleted it. The clock is stopped first, so that only
+// these ticks move the celebration on.
+template <class Level, class Clock>
+bool tick_until_reported(Level* level, Clock clock, int limit)
+{
+    testkit::let_every_sound_load(); // the level and its player may go with the last tick
+    const QPointer<Level> alive = level;
+    QSignalSpy reported(level, &Level::next_level);
+    for (int i = 0; i < limit && alive && reported.isEmpty(); ++i) {
+        QTimer* timer = clock();
+        if (!timer)
+            return false;
+        timer->stop();
+        testkit::tick(timer);
+    }
+    return !alive || !reported.isEmpty();
+}
+
+} // namespace
+
+// Each due picture, the top one of the pile, dragged onto its grey silhouette.
+bool PlayByInput::win(Level_01* hub)
+{
+    while (!hub->LEVEL_END) {
+        const int due = hub->CURRENT_OBJECT;
+        const PicObject* silhouette = hub->vegetable_gray[hub->value_i[due]];
+        for (int t = 0; t < tries && hub->CURRENT_OBJECT == due && !hub->LEVEL_END; ++t) {
+            if (!drag_middle_to(hub, hub->vegetable[hub->value_i[due]],
+                                silhouette->geometry().center()))
+                return false;
+        }
+        if (hub->CURRENT_OBJECT == due && !hub->LEVEL_END)
+            return false;
+    }
+    return hub->kelvo != nullptr;
+}
+
+// The grandfather's eight wishes: each time the tool whose thought shows in his bubble.
+bool PlayByInput::win(Level_02* shed)
+{
+    for (int clicks = 0; clicks < 8 * tries && !shed->timer_firework; ++clicks) {
+        const QWidget* wished = nullptr;
+        for (const PicObject* thought : shed->instruments_mysl) {
+            if (thought && thought->isVisible())
+                wished = shed->findChild<QWidget*>(thought->objectName().mid(5));
+        }
+        const QPoint at = wished ? testkit::grip(wished) : QPoint(-1, -1);
+        if (at.x() < 0)
+            return false;
+        testkit::click(shed, at);
+        settle(shed);
+    }
+    return shed->timer_firework != nullptr;
+}
+
+// The grandmother's dough: the basin onto the table, the six ingredients into it in the order she
+// thinks of them, and the full basin into the mouth of the stove.
+bool PlayByInput::win(Level_03* kitchen)
+{
+    const int W = kitchen->width();
+    const int H = kitchen->height();
+    const PicObject* table = kitchen->table;
+    PicObject* basin = kitchen->tazik[0];
+    const QPoint basin_over_table(table->x() + table->width() / 3,
+                                  table->y() - table->height() / 4);
+    while (kitchen->STATUS_LEVEL < 8 && !kitchen->timer_show_kolobok) {
+        const int stage = kitchen->STATUS_LEVEL;
+        for (int t = 0; t < tries && kitchen->STATUS_LEVEL == stage; ++t) {
+            bool pressed = false;
+            if (stage == 0) {
+                pressed = drag_middle_to(kitchen, basin, middle_over(basin_over_table, basin));
+            } else if (stage <= 6) {
+                const PicObject* wished = kitchen->produkt[stage - 1];
+                pressed = drag_middle_to(kitchen, wished, middle_over(basin->pos(), wished));
+            } else {
+                pressed = drag_middle_to(kitchen, kitchen->tazik[6], QPoint(W / 6, H / 2));
+            }
+            if (!pressed)
+                return false;
+            if (kitchen->timer_show_kolobok)
+                return true;
+        }
+        if (kitchen->STATUS_LEVEL == stage)
+            return false;
+    }
+    return kitchen->timer_show_kolobok != nullptr;
+}
+
+namespace {
+
+// A point of the screen where a release of region k's pencil colours region k: the middle one of
+// those the portrait's canvas holds, found on a grid of 4 px.
+QPoint drop_point(const QRect& canvas, const std::function<bool(QPoint)>& in_zone)
+{
+    QList<QPoint> inside;
+    for (int y = canvas.top(); y <= canvas.bottom(); y += 4) {
+        for (int x = canvas.left(); x <= canvas.right(); x += 4) {
+            if (in_zone(QPoint(x, y)))
+                inside.append(QPoint(x, y));
+        }
+    }
+    return inside.isEmpty() ? QPoint(-1, -1) : inside[inside.size() / 2];
+}
+
+} // namespace
+
+// The granddaughter's portrait: each time the pencil she thinks of, onto its region.
+bool PlayByInput::win(Level_04* portrait)
+{
+    while (portrait->STEP < 7) {
+        const int step = portrait->STEP;
+        const int k = portrait->value_m[step];
+        const QPoint to = drop_point(portrait->holst->geometry(),
+                                     [portrait, k](QPoint at) { return portrait->in_zone(k, at); });
+        if (to.x() < 0)
+            return false;
+        for (int t = 0; t < tries && portrait->STEP == step; ++t) {
+            if (!drag_middle_to(portrait, portrait->pens[k], to))
+                return false;
+        }
+        if (portrait->STEP == step)
+            return false;
+    }
+    return portrait->victory_timer != nullptr;
+}
+
+// The dog's picture: each of the nine pieces let go with its middle over the middle of its cell.
+bool PlayByInput::win(Level_05* yard)
+{
+    for (int i = 0; i < 9; ++i) {
+        const PicObject* piece = yard->pazl[i];
+        for (int t = 0; t < tries && piece->pos() != yard->cell(i); ++t) {
+            if (!drag_middle_to(yard, piece, middle_over(yard->cell(i), piece)))
+                return false;
+        }
+        if (piece->pos() != yard->cell(i))
+            return false;
+    }
+    return yard->timer_victory != nullptr;
+}
+
+// The cat's cards: card i and card i + 15 are a pair; each pair is turned up, and the pause before
+// the two are compared is ticked away.
+bool PlayByInput::win(Level_06* cards)
+{
+    for (int i = 0; i < 15; ++i) {
+        for (int t = 0; t < tries && cards->card[i]; ++t) {
+            for (int n : {i, i + 15}) {
+                const QPoint at = testkit::grip(cards->inv_card[n]);
+                if (at.x() >= 0)
+                    testkit::click(cards, at);
+            }
+            if (cards->timer_show->isActive())
+                testkit::tick(cards->timer_show);
+            settle(cards);
+        }
+        if (cards->card[i])
+            return false;
+    }
+    return cards->timer_victory->isActive();
+}
+
+// The mouse's path: every tile turned upright with the left button, a quarter turn a press.
+bool PlayByInput::win(Level_07* path)
+{
+    for (int i = 1; i <= 16 && !path->timer_animation; ++i) {
+        for (int t = 0; t < 4 * tries && path->position_pusle[i] != 0 && !path->timer_animation;
+             ++t) {
+            const QPoint at = testkit::grip(path->puzle[i]);
+            if (at.x() < 0)
+                return false;
+            testkit::click(path, at);
+        }
+    }
+    return path->timer_animation != nullptr;
+}
+
+bool PlayByInput::celebrate(Level_02* shed)
+{
+    return tick_until_reported(
+        shed, [shed] { return shed->timer_firework; }, 1);
+}
+
+// The Kolobok fades in and then bounces round the screen, knocking at every wall. The knock starts
+// again at every wall, tick after tick here, and each restart of a sound still playing from its
+// stream holds the game for a second in Qt 6.4's Linux media back end: it is taken away first.
+bool PlayByInput::celebrate(Level_03* kitchen)
+{
+    for (int i = 0; i < 1000 && kitchen->timer_show_kolobok; ++i) {
+        kitchen->timer_show_kolobok->stop();
+        testkit::tick(kitchen->timer_show_kolobok);
+    }
+    if (!kitchen->timer_victory)
+        return false;
+    testkit::forget_sound(kitchen->sound);
+    return tick_until_reported(
+        kitchen, [kitchen] { return kitchen->timer_victory; }, 10000);
+}
+
+bool PlayByInput::celebrate(Level_04* portrait)
+{
+    return tick_until_reported(
+        portrait, [portrait] { return portrait->victory_timer; }, 1);
+}
+
+bool PlayByInput::celebrate(Level_05* yard)
+{
+    return tick_until_reported(
+        yard, [yard] { return yard->timer_victory; }, 10);
+}
+
+bool PlayByInput::celebrate(Level_06* cards)
+{
+    return tick_until_reported(
+        cards, [cards] { return cards->timer_victory; }, 10);
+}
+
+bool PlayByInput::celebrate(Level_07* path)
+{
+    return tick_until_reported(
+        path, [path] { return path->timer_animation; }, 10);
+}
+
+bool PlayByInput::celebrate(Level_01* hub)
+{
+    for (int i = 0; i < 10 && hub->timer_end && hub->button_end->isHidden(); ++i) {
+        hub->timer_end->stop();
+        testkit::tick(hub->timer_end);
+    }
+    return hub->button_end->isVisible();
+}
+
+namespace {
+
+// Level `number`, opened with the hub's next button, won and celebrated, and the hub back on view.
+template <class Level>
+bool play_level(Level_01* hub, int number, const PlayByInput::Watch& watch)
+{
+    testkit::click(hub, hub->button_next);
+    auto* level = testkit::find_top_level<Level>();
+    if (!level || !QTest::qWaitForWindowExposed(level))
+        return false;
+    if (watch.level_open)
+        watch.level_open(number, level);
+    if (!PlayByInput::win(level) || !PlayByInput::celebrate(level) || !hub->isVisible())
+        return false;
+    if (watch.hub_after_win)
+        watch.hub_after_win(number);
+    return true;
+}
+
+} // namespace
+
+bool PlayByInput::play_game(MainWindow* shell, const Watch& watch)
+{
+    Level_01* hub = testkit::open_hub(shell);
+    if (!hub || !win(hub))
+        return false;
+    if (watch.hub_after_win)
+        watch.hub_after_win(1);
+    const std::array<bool (*)(Level_01*, int, const Watch&), 6> levels = {
+        play_level<Level_02>, play_level<Level_03>, play_level<Level_04>,
+        play_level<Level_05>, play_level<Level_06>, play_level<Level_07>,
+    };
+    for (int number = 2; number <= 7; ++number) {
+        if (!levels[number - 2](hub, number, watch))
+            return false;
+    }
+    if (!celebrate(hub))
+        return false;
+    if (watch.end_screen)
+        watch.end_screen();
+    testkit::let_every_sound_load(); // the hub and its player go inside the press
+    testkit::click(hub, hub->button_end);
+    return shell->isVisible() && !testkit::find_top_level<Level_01>();
+}

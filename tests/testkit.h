@@ -9,6 +9,7 @@
 #include <Qt>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 class Level_01;
@@ -158,5 +159,58 @@ Window* find_top_level()
 }
 
 } // namespace testkit
+
+class Level_02;
+class Level_03;
+class Level_04;
+class Level_05;
+class Level_06;
+class Level_07;
+
+// Every level won by input as a child wins it: presses, moves and releases through the level's
+// window at the places of its sprites. Some of what a child reads off the screen the levels keep
+// to themselves (which pencil the granddaughter thinks of, which cell a piece belongs in, how far a
+// tile is turned, which silhouette is the due picture's); each level names this struct a friend so
+// that it may read those, and it changes nothing in them but through the window.
+//
+// The wins need no wall clock: after each move they only let the event loop start the move's sound
+// and let that sound load, so that the next one replaces no loading stream. A level's celebration
+// is left running on its own clock; celebrate() then drives that clock tick by tick until the level
+// reports its win (and the shell, if it owns the level, has deleted it).
+struct PlayByInput
+{
+    static bool win(Level_01* hub);
+    static bool win(Level_02* shed);
+    static bool win(Level_03* kitchen);
+    static bool win(Level_04* portrait);
+    static bool win(Level_05* yard);
+    static bool win(Level_06* cards);
+    static bool win(Level_07* path);
+
+    // Each: true once the level has reported its win; false if its clock runs out of ticks first.
+    static bool celebrate(Level_02* shed);
+    static bool celebrate(Level_03* kitchen);
+    static bool celebrate(Level_04* portrait);
+    static bool celebrate(Level_05* yard);
+    static bool celebrate(Level_06* cards);
+    static bool celebrate(Level_07* path);
+
+    // The hub's happy end driven by its own clock to the end screen; true once the end button
+    // shows.
+    static bool celebrate(Level_01* hub);
+
+    // What a whole game shows the one who watches it, screen by screen.
+    struct Watch
+    {
+        std::function<void(int number, QMainWindow* level)> level_open; // level 2..7 just opened
+        std::function<void(int won)> hub_after_win; // the hub, on screen after level `won` (1..7)
+        std::function<void()> end_screen;           // the end button shows
+    };
+
+    // One whole game on the start screen's shell: start, the hub's task, levels 2 to 7 each opened
+    // with the hub's next button and won, the happy end and the end button, which leaves the start
+    // screen on view. False, and the game left where it stopped, if a step could not be taken.
+    static bool play_game(MainWindow* shell, const Watch& watch = {});
+};
 
 #endif // TESTKIT_H

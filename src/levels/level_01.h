@@ -20,6 +20,7 @@ class Level_01 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
+    friend struct PlayByInput;
     friend class TestHub;
     friend class TestScreens;
     friend class TestTouch;

@@ -19,6 +19,7 @@ class Level_02 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
+    friend struct PlayByInput;
     friend class TestShed;
     friend class TestScreens;
 

@@ -21,6 +21,7 @@ class Level_03 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
+    friend struct PlayByInput;
     friend class TestKitchen;
 
 public:

@@ -20,7 +20,7 @@ class Level_04 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
-    friend struct BenchWins;
+    friend struct PlayByInput;
     friend class TestPortrait;
     friend class TestScreens;
     friend class TestTouch;

@@ -22,7 +22,7 @@ class Level_05 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
-    friend struct BenchWins;
+    friend struct PlayByInput;
     friend class TestPuzzle;
     friend class TestScreens;
     friend class TestTouch;

@@ -22,7 +22,7 @@ class Level_06 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
-    friend struct BenchWins;
+    friend struct PlayByInput;
     friend class TestCards;
     friend class TestTouch;
 

@@ -20,7 +20,7 @@ class Level_07 : public QMainWindow
 {
     Q_OBJECT
     friend class TestLevels;
-    friend struct BenchWins;
+    friend struct PlayByInput;
     friend class TestPath;
     friend class TestRouting;
     friend class TestTouch;
