@@ -23,6 +23,7 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
     friend class TestRouting;
+    friend class TestWholeGame;
 
 public:
     explicit MainWindow(QWidget* parent = nullptr);
