@@ -7,10 +7,12 @@
 #include "level_05.h"
 #include "level_06.h"
 #include "level_07.h"
+#include "levelkit.h"
 #include "mainwindow.h"
 #include "picobject.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMediaPlayer>
 #include <QMetaObject>
@@ -19,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -297,22 +300,83 @@ QPushButton* find_picture_button(const QWidget* parent, const QString& picture)
 
 namespace {
 
-// After a move on `level`: one turn of the event loop starts the sound the move asked for, which
-// is let load and then forgotten, so that the next move's sound replaces no stream (see
-// forget_sound()).
-void settle(QWidget* level)
+// Before a move that asks for a sound: the sound of the move before, which the event loop started
+// inside that move's last mouse event, is let load and then forgotten, so that the new one
+// replaces no stream (see forget_sound()). Waiting here rather than right after each move lets
+// every sound load while the pointer travels to the next drop.
+void quiet(QWidget* level)
 {
-    QTest::qWait(1);
     const QList<QMediaPlayer*> players = level->findChildren<QMediaPlayer*>();
     for (QMediaPlayer* player : players)
         testkit::forget_sound(player);
 }
 
-// Drags from `from` to `to` (window coordinates) and lets the level answer.
-void drag_and_settle(QWidget* window, QPoint from, QPoint to)
+// One mouse event delivered through the window as the window system delivers it, but without the
+// turn of the event loop that QTest's mouse functions make after every event.
+void deliver(QWindow* window, QPoint at, Qt::MouseButtons state, Qt::MouseButton button,
+             QEvent::Type type)
 {
-    testkit::drag(window, from, to);
-    settle(window);
+    QTest::lastMouseTimestamp += 1;
+    qt_handleMouseEvent(window, at, window->mapToGlobal(at), state, button, type, Qt::NoModifier,
+                        QTest::lastMouseTimestamp);
+    if (type == QEvent::MouseButtonRelease) // the next press is no double click
+        QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+// Lets go of every sound `level` has asked for and not yet started.
+void hush(QWidget* level)
+{
+    const QList<QMediaPlayer*> players = level->findChildren<QMediaPlayer*>();
+    for (QMediaPlayer* player : players) {
+        if (player->mediaStatus() == QMediaPlayer::LoadingMedia)
+            testkit::forget_sound(player);
+        else
+            levelkit::release_stream(player);
+    }
+}
+
+// A press at `from`, moves to `to` and the release there. Played with sound, the release waits
+// until the sound of the move before is quiet; played silently, each sound the press or the release
+// asks for is let go before the event loop can start it.
+void drag_and_drop(QWidget* window, QPoint from, QPoint to)
+{
+    QWindow* handle = window->windowHandle();
+    constexpr int steps = 10;
+    if (!PlayByInput::silent) {
+        QTest::mouseMove(handle, from);
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(handle, from + (to - from) * i / steps);
+        quiet(window);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, to);
+        return;
+    }
+    deliver(handle, from, Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+    deliver(handle, from, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    hush(window);
+    for (int i = 1; i <= steps; ++i)
+        deliver(handle, from + (to - from) * i / steps, Qt::LeftButton, Qt::NoButton,
+                QEvent::MouseMove);
+    deliver(handle, to, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    hush(window);
+    QCoreApplication::processEvents();
+}
+
+// A press and a release at `at`, with sound or silently as drag_and_drop().
+void press_and_release(QWidget* window, QPoint at)
+{
+    if (!PlayByInput::silent) {
+        quiet(window);
+        testkit::click(window, at);
+        return;
+    }
+    QWindow* handle = window->windowHandle();
+    deliver(handle, at, Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+    deliver(handle, at, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    hush(window);
+    deliver(handle, at, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    hush(window);
+    QCoreApplication::processEvents();
 }
 
 // Drags `thing` so that its middle ends at `to`, pressing where it shows; false if it is covered.
@@ -321,7 +385,7 @@ bool drag_middle_to(QWidget* window, const QWidget* thing, QPoint to)
     const QPoint from = thing ? testkit::grip(thing) : QPoint(-1, -1);
     if (from.x() < 0)
         return false;
-    drag_and_settle(window, from, to);
+    drag_and_drop(window, from, to);
     return true;
 }
 
@@ -334,13 +398,27 @@ QPoint middle_over(QPoint corner, const QWidget* thing)
 // look and the press; such a move is refused, and tried again, as a child tries again.
 constexpr int tries = 4;
 
+// Presses `button` at a point where it shows. After the hub's task the pictures fly off across the
+// screen and may pass over a button for a moment; the child waits until the button shows.
+void press_where_it_shows(QPushButton* button)
+{
+    QPoint at = testkit::grip(button);
+    for (int waited = 0; waited < 2000 && at.x() < 0; waited += 10) {
+        QTest::qWait(10);
+        at = testkit::grip(button);
+    }
+    if (at.x() >= 0)
+        testkit::click(button->window(), at);
+}
+
 // Ticks the clock that `clock` names until `level` reports its win, or until the shell, which
 // deletes a won level inside that report, has deleted it. The clock is stopped first, so that only
 // these ticks move the celebration on.
 template <class Level, class Clock>
 bool tick_until_reported(Level* level, Clock clock, int limit)
 {
-    testkit::let_every_sound_load(); // the level and its player may go with the last tick
+    quiet(level); // the level and its player may go with the last tick
+    testkit::let_every_sound_load();
     const QPointer<Level> alive = level;
     QSignalSpy reported(level, &Level::next_level);
     for (int i = 0; i < limit && alive && reported.isEmpty(); ++i) {
@@ -356,6 +434,8 @@ bool tick_until_reported(Level* level, Clock clock, int limit)
 } // namespace
 
 // Each due picture, the top one of the pile, dragged onto its grey silhouette.
+bool PlayByInput::silent = false;
+
 bool PlayByInput::win(Level_01* hub)
 {
     while (!hub->LEVEL_END) {
@@ -384,8 +464,7 @@ bool PlayByInput::win(Level_02* shed)
         const QPoint at = wished ? testkit::grip(wished) : QPoint(-1, -1);
         if (at.x() < 0)
             return false;
-        testkit::click(shed, at);
-        settle(shed);
+        press_and_release(shed, at);
     }
     return shed->timer_firework != nullptr;
 }
@@ -487,9 +566,11 @@ bool PlayByInput::win(Level_06* cards)
                 if (at.x() >= 0)
                     testkit::click(cards, at);
             }
+            quiet(cards); // the comparison's sound comes with the tick
             if (cards->timer_show->isActive())
                 testkit::tick(cards->timer_show);
-            settle(cards);
+            if (silent)
+                hush(cards);
         }
         if (cards->card[i])
             return false;
@@ -523,6 +604,7 @@ bool PlayByInput::celebrate(Level_02* shed)
 // stream holds the game for a second in Qt 6.4's Linux media back end: it is taken away first.
 bool PlayByInput::celebrate(Level_03* kitchen)
 {
+    quiet(kitchen); // the fade ends by giving the player the knock
     for (int i = 0; i < 1000 && kitchen->timer_show_kolobok; ++i) {
         kitchen->timer_show_kolobok->stop();
         testkit::tick(kitchen->timer_show_kolobok);
@@ -573,8 +655,11 @@ namespace {
 template <class Level>
 bool play_level(Level_01* hub, int number, const PlayByInput::Watch& watch)
 {
-    testkit::click(hub, hub->button_next);
-    auto* level = testkit::find_top_level<Level>();
+    Level* level = nullptr;
+    for (int attempt = 0; attempt < tries && !level; ++attempt) {
+        press_where_it_shows(hub->button_next);
+        level = testkit::find_top_level<Level>();
+    }
     if (!level || !QTest::qWaitForWindowExposed(level))
         return false;
     if (watch.level_open)
@@ -608,6 +693,6 @@ bool PlayByInput::play_game(MainWindow* shell, const Watch& watch)
     if (watch.end_screen)
         watch.end_screen();
     testkit::let_every_sound_load(); // the hub and its player go inside the press
-    testkit::click(hub, hub->button_end);
+    press_where_it_shows(hub->button_end);
     return shell->isVisible() && !testkit::find_top_level<Level_01>();
 }

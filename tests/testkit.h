@@ -179,6 +179,11 @@ class Level_07;
 // reports its win (and the shell, if it owns the level, has deleted it).
 struct PlayByInput
 {
+    // While true, every sound that a move asks for is let go before it can start: a sound takes
+    // tens of milliseconds to load, and each must have loaded before the next move may replace it.
+    // The shell's music plays on.
+    static bool silent;
+
     static bool win(Level_01* hub);
     static bool win(Level_02* shed);
     static bool win(Level_03* kitchen);
