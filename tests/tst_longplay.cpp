@@ -1,0 +1,157 @@
+// A parent leaves the game running all afternoon, and a child plays it through again and again:
+// ten whole games in one run, each played by input from the start button to the end button. After
+// every restart the game is back on its start screen with nothing of the game before: as many
+// QObjects live as after the game before, and the resident memory stays where it was.
+//
+// QObjects are counted with Qt's own inspector hooks, which Qt calls from the constructor and the
+// destructor of every QObject: they see every object, also those the game makes without a parent
+// (the level screens, the sound outputs, every sprite's timer and animation player) and those the
+// toolkit makes for it, which a walk of the object trees would miss.
+
+#include "mainwindow.h"
+#include "testkit.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QList>
+#include <QTest>
+#include <QtGlobal>
+
+#include <atomic>
+#include <memory>
+
+#if defined(Q_OS_LINUX)
+#include <malloc.h>
+#include <unistd.h>
+#endif
+
+// Qt's table of inspector hooks (declared in Qt's private qhooks_p.h, which Debian does not
+// install): entry 1 is the table's size, 2 the Qt version, 3 and 4 the functions called for every
+// QObject made and destroyed.
+extern quintptr qtHookData[];
+
+namespace {
+
+enum HookIndex
+{
+    HookDataSize = 1,
+    QtVersion = 2,
+    AddQObject = 3,
+    RemoveQObject = 4,
+};
+
+// QObjects are also made on the media back end's threads.
+std::atomic<long> live_objects{0};
+
+void object_made(QObject*)
+{
+    ++live_objects;
+}
+
+void object_destroyed(QObject*)
+{
+    --live_objects;
+}
+
+// The resident memory in kB, from /proc/self/statm; -1 where there is no such file. The C
+// library is first asked to give back the free memory it holds, so that the figure follows what is
+// in use rather than how the allocator happened to keep what was freed.
+long resident_kb()
+{
+#if defined(Q_OS_LINUX)
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return -1;
+    return fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+#else
+    return -1;
+#endif
+}
+
+// How far the resident memory may rise from the second game to any later one. Measured here over
+// ten games: about 0.5 MB a game (the toolkit's caches), while a level left alive after its game
+// keeps 10 MB and more of pictures. In the sanitizer build the allocator keeps freed memory in a
+// quarantine of its own, whose fill differs by tens of MB from one game to the next.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long allowed_growth_kb = 128 * 1024;
+#else
+constexpr long allowed_growth_kb = 16 * 1024;
+#endif
+
+// Objects deleted later are deleted now, so that the count shows what truly stays.
+void settle_deletions()
+{
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+class TestLongPlay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void tenGamesComeBackToTheSameObjectsAndMemory();
+
+private:
+    std::unique_ptr<MainWindow> shell;
+};
+
+void TestLongPlay::initTestCase()
+{
+    QVERIFY(qtHookData[HookDataSize] > RemoveQObject);
+    QCOMPARE(qtHookData[QtVersion], quintptr(QT_VERSION));
+    QVERIFY(!qtHookData[AddQObject] && !qtHookData[RemoveQObject]); // no inspector is attached
+    qtHookData[AddQObject] = reinterpret_cast<quintptr>(&object_made);
+    qtHookData[RemoveQObject] = reinterpret_cast<quintptr>(&object_destroyed);
+}
+
+void TestLongPlay::cleanupTestCase()
+{
+    PlayByInput::silent = false;
+    testkit::let_every_sound_load();
+    shell.reset();
+    qtHookData[AddQObject] = 0;
+    qtHookData[RemoveQObject] = 0;
+}
+
+void TestLongPlay::tenGamesComeBackToTheSameObjectsAndMemory()
+{
+    shell = std::make_unique<MainWindow>(nullptr);
+    QList<long> objects;
+    QList<long> resident;
+    for (int game = 1; game <= 10; ++game) {
+        // The first game is played with every sound; the others silently, which saves the half of
+        // each game's time that the sounds take to load (see PlayByInput::silent).
+        PlayByInput::silent = game > 1;
+        QVERIFY2(PlayByInput::play_game(shell.get()), qPrintable(QString::number(game)));
+        settle_deletions();
+        QCOMPARE(QApplication::topLevelWidgets(), QList<QWidget*>{shell.get()});
+        objects.append(live_objects);
+        resident.append(resident_kb());
+        qInfo("game %d: %ld objects, %ld kB resident", game, objects.last(), resident.last());
+    }
+    for (int game = 2; game <= 10; ++game) {
+        const QByteArray which = "game " + QByteArray::number(game);
+        QVERIFY2(objects[game - 1] == objects[0], which.constData());
+        if (resident[1] >= 0)
+            QVERIFY2(resident[game - 1] <= resident[1] + allowed_growth_kb, which.constData());
+    }
+}
+
+QTEST_MAIN(TestLongPlay)
+#include "tst_longplay.moc"
