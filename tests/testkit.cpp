@@ -449,6 +449,12 @@ bool PlayByInput::win(Level_01* hub)
         if (hub->CURRENT_OBJECT == due && !hub->LEVEL_END)
             return false;
     }
+    // The pictures fly off the screen, which takes them two seconds; by the time the child presses
+    // a button they are gone, and so they are here.
+    for (PicObject* picture : hub->vegetable) {
+        if (!testkit::finish_glide(picture))
+            return false;
+    }
     return hub->kelvo != nullptr;
 }
 
@@ -653,46 +659,58 @@ namespace {
 
 // Level `number`, opened with the hub's next button, won and celebrated, and the hub back on view.
 template <class Level>
-bool play_level(Level_01* hub, int number, const PlayByInput::Watch& watch)
+QString play_level(Level_01* hub, int number, const PlayByInput::Watch& watch)
 {
+    const QString which = QStringLiteral("level %1: ").arg(number);
     Level* level = nullptr;
     for (int attempt = 0; attempt < tries && !level; ++attempt) {
         press_where_it_shows(hub->button_next);
         level = testkit::find_top_level<Level>();
     }
     if (!level || !QTest::qWaitForWindowExposed(level))
-        return false;
+        return which + QStringLiteral("the hub's next button opens no level");
     if (watch.level_open)
         watch.level_open(number, level);
-    if (!PlayByInput::win(level) || !PlayByInput::celebrate(level) || !hub->isVisible())
-        return false;
+    if (!PlayByInput::win(level))
+        return which + QStringLiteral("the task is not won");
+    if (!PlayByInput::celebrate(level))
+        return which + QStringLiteral("the celebration reports no win");
+    if (!hub->isVisible())
+        return which + QStringLiteral("the hub is not back");
     if (watch.hub_after_win)
         watch.hub_after_win(number);
-    return true;
+    return QString();
 }
 
 } // namespace
 
-bool PlayByInput::play_game(MainWindow* shell, const Watch& watch)
+QString PlayByInput::play_game(MainWindow* shell, const Watch& watch)
 {
     Level_01* hub = testkit::open_hub(shell);
-    if (!hub || !win(hub))
-        return false;
+    if (!hub)
+        return QStringLiteral("the start button opens no hub");
+    if (!win(hub))
+        return QStringLiteral("the hub's task is not won");
     if (watch.hub_after_win)
         watch.hub_after_win(1);
-    const std::array<bool (*)(Level_01*, int, const Watch&), 6> levels = {
+    const std::array<QString (*)(Level_01*, int, const Watch&), 6> levels = {
         play_level<Level_02>, play_level<Level_03>, play_level<Level_04>,
         play_level<Level_05>, play_level<Level_06>, play_level<Level_07>,
     };
     for (int number = 2; number <= 7; ++number) {
-        if (!levels[number - 2](hub, number, watch))
-            return false;
+        const QString stopped = levels[number - 2](hub, number, watch);
+        if (!stopped.isEmpty())
+            return stopped;
     }
     if (!celebrate(hub))
-        return false;
+        return QStringLiteral("the happy end shows no end button");
     if (watch.end_screen)
         watch.end_screen();
     testkit::let_every_sound_load(); // the hub and its player go inside the press
-    press_where_it_shows(hub->button_end);
-    return shell->isVisible() && !testkit::find_top_level<Level_01>();
+    const QPointer<Level_01> ending = hub;
+    for (int attempt = 0; attempt < tries && ending; ++attempt)
+        press_where_it_shows(ending->button_end);
+    if (testkit::find_top_level<Level_01>() || !shell->isVisible())
+        return QStringLiteral("the end button does not bring back the start screen alone");
+    return QString();
 }

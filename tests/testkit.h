@@ -214,8 +214,9 @@ struct PlayByInput
 
     // One whole game on the start screen's shell: start, the hub's task, levels 2 to 7 each opened
     // with the hub's next button and won, the happy end and the end button, which leaves the start
-    // screen on view. False, and the game left where it stopped, if a step could not be taken.
-    static bool play_game(MainWindow* shell, const Watch& watch = {});
+    // screen on view. Returns an empty string, or the step that could not be taken, with the game
+    // left where it stopped.
+    static QString play_game(MainWindow* shell, const Watch& watch = {});
 };
 
 #endif // TESTKIT_H

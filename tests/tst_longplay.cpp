@@ -138,7 +138,9 @@ void TestLongPlay::tenGamesComeBackToTheSameObjectsAndMemory()
         // The first game is played with every sound; the others silently, which saves the half of
         // each game's time that the sounds take to load (see PlayByInput::silent).
         PlayByInput::silent = game > 1;
-        QVERIFY2(PlayByInput::play_game(shell.get()), qPrintable(QString::number(game)));
+        const QString stopped = PlayByInput::play_game(shell.get());
+        QVERIFY2(stopped.isEmpty(),
+                 qPrintable(QStringLiteral("game %1, %2").arg(game).arg(stopped)));
         settle_deletions();
         QCOMPARE(QApplication::topLevelWidgets(), QList<QWidget*>{shell.get()});
         objects.append(live_objects);

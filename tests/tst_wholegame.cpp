@@ -205,7 +205,7 @@ void TestWholeGame::gamePlayedThroughAndTheNextOneBegun()
         check_end_screen();
     };
 
-    QVERIFY(PlayByInput::play_game(shell.get(), watch));
+    QCOMPARE(PlayByInput::play_game(shell.get(), watch), QString());
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(opened, (QList<int>{2, 3, 4, 5, 6, 7}));
