@@ -296,6 +296,17 @@ QPushButton* find_picture_button(const QWidget* parent, const QString& picture)
     return nullptr;
 }
 
+QList<QWidget*> visible_windows()
+{
+    QList<QWidget*> visible;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* widget : windows) {
+        if (widget->isVisible())
+            visible.append(widget);
+    }
+    return visible;
+}
+
 } // namespace testkit
 
 namespace {

@@ -2,6 +2,7 @@
 #define TESTKIT_H
 
 #include <QApplication>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -157,6 +158,9 @@ Window* find_top_level()
     }
     return nullptr;
 }
+
+// The top-level windows on screen now.
+QList<QWidget*> visible_windows();
 
 } // namespace testkit
 

@@ -139,13 +139,7 @@ QMainWindow* TestRouting::level(int number) const
 
 QList<QWidget*> TestRouting::visible_windows() const
 {
-    QList<QWidget*> visible;
-    const QList<QWidget*> windows = QApplication::topLevelWidgets();
-    for (QWidget* widget : windows) {
-        if (widget->isVisible())
-            visible.append(widget);
-    }
-    return visible;
+    return testkit::visible_windows();
 }
 
 // Whether a visible sprite of `window` shows `picture`, a resource path.

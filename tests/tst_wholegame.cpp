@@ -41,17 +41,6 @@ const std::array<QRect, 7> chain = {{
     {1692, 864, 192, 180},
 }};
 
-QList<QWidget*> visible_windows()
-{
-    QList<QWidget*> visible;
-    const QList<QWidget*> windows = QApplication::topLevelWidgets();
-    for (QWidget* widget : windows) {
-        if (widget->isVisible())
-            visible.append(widget);
-    }
-    return visible;
-}
-
 // Every window there is, shown or not.
 QSet<QWidget*> windows_of_the_game()
 {
@@ -79,6 +68,8 @@ int figures_shown(const QWidget* hub)
         ++shown;
     return shown;
 }
+
+using testkit::visible_windows;
 
 } // namespace
 
