@@ -26,6 +26,11 @@
 #include <malloc.h>
 #include <unistd.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer's runtime (its header, sanitizer/allocator_interface.h, is not installed
+// here).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 // Qt's table of inspector hooks (declared in Qt's private qhooks_p.h, which Debian does not
 // install): entry 1 is the table's size, 2 the Qt version, 3 and 4 the functions called for every
@@ -76,14 +81,32 @@ long resident_kb()
 #endif
 }
 
-// How far the resident memory may rise from the second game to any later one. Measured here over
-// ten games: about 0.5 MB a game (the toolkit's caches), while a level left alive after its game
-// keeps 10 MB and more of pictures. In the sanitizer build the allocator keeps freed memory in a
-// quarantine of its own, whose fill differs by tens of MB from one game to the next.
+// The heap in use in kB: what the allocator has handed out and not yet had back; -1 where it cannot
+// tell. Unlike the resident size it does not count freed memory the allocator keeps for later.
+long heap_kb()
+{
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long allowed_growth_kb = 128 * 1024;
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#elif defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024); // the heap's chunks and the large mappings
 #else
-constexpr long allowed_growth_kb = 16 * 1024;
+    return -1;
+#endif
+}
+
+// How far the heap in use and the resident memory may rise from the second game to any later one.
+// Measured here over ten games: the heap in use stays within 0.5 MB of where it was (about 28 MB),
+// the resident size rises by about 0.4 MB a game (pages the toolkit touches once), while a level
+// left alive after its game would keep 10 MB and more of pictures. In the sanitizer build the
+// allocator keeps up to 256 MB of freed memory in a quarantine of its own, and the resident size
+// swings by up to a hundred MB from one game to the next; there the heap in use is the figure that
+// counts.
+constexpr long allowed_heap_growth_kb = 16 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long allowed_resident_growth_kb = 256 * 1024;
+#else
+constexpr long allowed_resident_growth_kb = 16 * 1024;
 #endif
 
 // Objects deleted later are deleted now, so that the count shows what truly stays.
@@ -134,6 +157,7 @@ void TestLongPlay::tenGamesComeBackToTheSameObjectsAndMemory()
     shell = std::make_unique<MainWindow>(nullptr);
     QList<long> objects;
     QList<long> resident;
+    QList<long> heap;
     for (int game = 1; game <= 10; ++game) {
         // The first game is played with every sound; the others silently, which saves the half of
         // each game's time that the sounds take to load (see PlayByInput::silent).
@@ -145,13 +169,18 @@ void TestLongPlay::tenGamesComeBackToTheSameObjectsAndMemory()
         QCOMPARE(QApplication::topLevelWidgets(), QList<QWidget*>{shell.get()});
         objects.append(live_objects);
         resident.append(resident_kb());
-        qInfo("game %d: %ld objects, %ld kB resident", game, objects.last(), resident.last());
+        heap.append(heap_kb());
+        qInfo("game %d: %ld objects, %ld kB resident, %ld kB of heap in use", game, objects.last(),
+              resident.last(), heap.last());
     }
     for (int game = 2; game <= 10; ++game) {
         const QByteArray which = "game " + QByteArray::number(game);
         QVERIFY2(objects[game - 1] == objects[0], which.constData());
         if (resident[1] >= 0)
-            QVERIFY2(resident[game - 1] <= resident[1] + allowed_growth_kb, which.constData());
+            QVERIFY2(resident[game - 1] <= resident[1] + allowed_resident_growth_kb,
+                     which.constData());
+        if (heap[1] >= 0)
+            QVERIFY2(heap[game - 1] <= heap[1] + allowed_heap_growth_kb, which.constData());
     }
 }
 
