@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -31,6 +32,10 @@ namespace levelkit {
 
 // The sound a player is to play once the event loop runs again (see play()).
 const char pending[] = "levelkit_pending_sound";
+// Set when the pending sound is only to be loaded, not started (see load_sound()).
+const char load_only[] = "levelkit_load_only";
+// Set while a player's sound is being cut off to make way for the pending one (see cut_off()).
+const char cutting[] = "levelkit_cutting_sound";
 
 const QString right_sound = QStringLiteral("qrc:/resource/sound/yes.mp3");
 const QString wrong_sound = QStringLiteral("qrc:/resource/sound/nea.wav");
@@ -165,12 +170,101 @@ QPushButton* make_back_button(QWidget* level, int w, int h)
     return button;
 }
 
+namespace {
+
+// Every sound output the game has made and not yet deleted, so that a parent's key reaches them
+// all, and whether the sound is off (see set_sound_off()).
+QList<QPointer<QAudioOutput>>& outputs()
+{
+    static QList<QPointer<QAudioOutput>> made;
+    return made;
+}
+bool all_sound_off = false;
+
+void forget_output(QObject* output)
+{
+    outputs().removeIf([output](const QPointer<QAudioOutput>& o) { return !o || o == output; });
+}
+
+// How long a cut-off sound plays on, unheard, from its beginning before the player is stopped. Qt
+// 6.4's Linux media back end stops a player by waiting, on the GUI thread, for it to hold a piece
+// of sound ready; near the end of a sound it holds none and only the GUI thread's event loop can
+// hand it more, so the whole game stood still for a second. Started again from its beginning, the
+// sound is read anew by the event loop within a few milliseconds (measured: 5 ms is not always
+// enough, 20 ms always was), and stopping it then takes no time.
+constexpr int settle_ms = 20;
+
+// True while the player's sound is loading: it can neither be stopped nor started again without the
+// GUI thread's event loop, and is left to finish loading first.
+bool loading(const QMediaPlayer* player)
+{
+    return player->mediaStatus() == QMediaPlayer::LoadingMedia;
+}
+
+void set_muted(QMediaPlayer* player, bool muted)
+{
+    if (QAudioOutput* output = player->audioOutput())
+        output->setMuted(muted || all_sound_off);
+}
+
+// Starts the sound the player waits for (see play()), now if the player is free, or else once it
+// is.
+void start_pending(QMediaPlayer* player);
+
+// How many times at most cut_off() waits for a sound that is still loading, settle_ms each time,
+// before it stops the player all the same: a sound that never loads must not silence the player.
+constexpr int loading_waits = 50;
+
+// Cuts off the sound that plays, unheard from here, and starts the waiting one once the player can
+// let go of it without waiting.
+void cut_off(QMediaPlayer* player, int waits_left)
+{
+    set_muted(player, true);
+    if (!loading(player))
+        player->setPosition(0);
+    QTimer::singleShot(settle_ms, player, [player, waits_left] {
+        if (loading(player) && waits_left > 0) {
+            cut_off(player, waits_left - 1);
+            return;
+        }
+        player->setProperty(cutting, QVariant());
+        player->stop();
+        if (player->property(pending).isValid())
+            start_pending(player);
+    });
+}
+
+void start_pending(QMediaPlayer* player)
+{
+    if (player->playbackState() == QMediaPlayer::PlayingState || loading(player)) {
+        if (player->property(cutting).isValid())
+            return; // already on its way
+        player->setProperty(cutting, true);
+        cut_off(player, loading_waits);
+        return;
+    }
+    const QString sound = player->property(pending).toString();
+    const bool start = !player->property(load_only).isValid();
+    player->setProperty(pending, QVariant());
+    player->setProperty(load_only, QVariant());
+    player->setProperty(cutting, QVariant());
+    player->setSource(QUrl(sound));
+    set_muted(player, false);
+    if (start)
+        player->play();
+}
+
+} // namespace
+
 void make_sound_player(QObject* owner, QMediaPlayer*& player, QAudioOutput*& output, float volume)
 {
     player = new QMediaPlayer(owner);
     output = new QAudioOutput();
     player->setAudioOutput(output);
     output->setVolume(volume);
+    output->setMuted(all_sound_off);
+    outputs().append(output);
+    QObject::connect(output, &QObject::destroyed, &forget_output);
 }
 
 void release_stream(QMediaPlayer* player)
@@ -190,29 +284,45 @@ void play(QMediaPlayer* player, const QString& url)
 {
     const bool already_waiting = player->property(pending).isValid();
     player->setProperty(pending, url);
+    player->setProperty(load_only, QVariant());
     if (already_waiting)
         return;
     QTimer::singleShot(0, player, [player] {
-        const QVariant wanted = player->property(pending);
-        if (!wanted.isValid())
-            return; // given another sound in the meantime, or let go of its stream
-        const QUrl sound(wanted.toString());
-        player->setProperty(pending, QVariant());
-        player->setSource(sound);
-        player->play();
+        if (player->property(pending).isValid()) // not let go of its stream in the meantime
+            start_pending(player);
     });
 }
 
 void load_sound(QMediaPlayer* player, const QString& url)
 {
-    player->setProperty(pending, QVariant());
-    player->setSource(QUrl(url));
+    player->setProperty(pending, url);
+    player->setProperty(load_only, true);
+    start_pending(player);
 }
 
+// A sound that plays goes back to its beginning and plays on; one that has ended or was stopped
+// starts again.
 void replay(QMediaPlayer* player)
 {
-    player->stop();
-    player->play();
+    set_muted(player, false);
+    if (player->playbackState() == QMediaPlayer::PlayingState && !loading(player))
+        player->setPosition(0);
+    else
+        player->play();
+}
+
+void set_sound_off(bool off)
+{
+    all_sound_off = off;
+    for (const QPointer<QAudioOutput>& output : std::as_const(outputs())) {
+        if (output)
+            output->setMuted(off);
+    }
+}
+
+bool sound_off()
+{
+    return all_sound_off;
 }
 
 PicObject* make_sprite(QWidget* parent, const QString& picture, QSize size)

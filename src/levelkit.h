@@ -71,7 +71,7 @@ QPushButton* make_picture_button(QWidget* parent, const QString& picture, const 
 QPushButton* make_back_button(QWidget* level, int w, int h);
 
 // A player owned by `owner` that plays through its own output, which has no parent and belongs to
-// the caller, at `volume` (0.0 to 1.0).
+// the caller, at `volume` (0.0 to 1.0). The output is muted while the game's sound is off.
 void make_sound_player(QObject* owner, QMediaPlayer*& player, QAudioOutput*& output, float volume);
 
 // Gives the player `url` to play later, without starting it; a sound asked for with play() and not
@@ -96,6 +96,8 @@ void release_stream(QMediaPlayer* player);
 
 // Plays the sound at `url` (a qrc URL), cutting off whatever the player was playing. The sound
 // starts as soon as the event loop runs again; of several asked for before that, the last plays.
+// A sound that still plays is cut off at once but let go of a little later, when the player can do
+// so without keeping the game waiting.
 void play(QMediaPlayer* player, const QString& url);
 
 // A random number from a to b, both included (a <= b): a + rand() mod (b - a + 1).
@@ -137,6 +139,11 @@ void destroy(T*&... objects)
 {
     ((delete objects, objects = nullptr), ...);
 }
+
+// Turns every sound of the game off (true) or on again: the outputs of all players made with
+// make_sound_player(), those made later included, are muted or not.
+void set_sound_off(bool off);
+bool sound_off();
 
 } // namespace levelkit
 

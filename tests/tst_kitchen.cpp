@@ -772,7 +772,8 @@ void TestKitchen::finaleFadesInBouncesAndReportsLevelFour()
         QVERIFY(!level->timer_show_kolobok);
         QCOMPARE(level->kolobok->pixmap1.toImage().pixelColor(48, 45).alpha(), 255);
         stop_bounce_clock();
-        QCOMPARE(level->sound->source(), knock_sound);
+        // Loaded once the player has let go of the show's sound, which still plays.
+        QTRY_COMPARE(level->sound->source(), knock_sound);
         QTest::qWait(20);
         QCOMPARE(level->sound->source(), knock_sound); // ready, not replaced by the earlier sound
         silence_knock(level->sound);
