@@ -10,6 +10,7 @@
 #include "levelkit.h"
 #include "pacing.h"
 #include "windowstore.h"
+#include "parentkeys.h"
 
 #include <QAudioOutput>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     pacing::install(this); // for every window of the game: the levels are made by this one
     windowstore::install(this);
+    listen_to_parent_keys();
     setWindowTitle(levelkit::title());
     levelkit::fill_primary_screen(this);
     screen_size();
@@ -63,13 +65,31 @@ void MainWindow::initial()
     connect(button_start, &QPushButton::clicked, this, &MainWindow::start_level);
 }
 
-// The music plays under every screen for the whole run; nothing pauses it.
+// The music plays under every screen for the whole run; only the parent's M key pauses it.
+// sound).
 void MainWindow::start_music()
 {
     levelkit::make_sound_player(this, music, audiooutput, 0.3f);
     levelkit::load_endless_sound(music, QStringLiteral("qrc:/resource/sound/fon.mp3"));
     music->setLoops(QMediaPlayer::Infinite);
     music->play();
+}
+
+// The keys work on every screen of the game, since the filter watches the whole application.
+void MainWindow::listen_to_parent_keys()
+{
+    auto* keys = new ParentKeys(this);
+    connect(keys, &ParentKeys::quit_asked, this, &MainWindow::exit_of_game);
+    connect(keys, &ParentKeys::sound_switched, this, &MainWindow::switch_music);
+}
+
+// Muted with every other sound, the music also waits where it was, to go on from there.
+void MainWindow::switch_music(bool off)
+{
+    if (off)
+        music->pause();
+    else
+        music->play();
 }
 
 void MainWindow::exit_of_game()

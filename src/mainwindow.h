@@ -38,11 +38,13 @@ private slots:
     void start_level();
     void get_current_level(int lev);
     void restart_game();
+    void switch_music(bool off);
 
 private:
     void screen_size();
     void initial();
     void start_music();
+    void listen_to_parent_keys();
 
     void open_hub();
     template <class Level>

@@ -1,0 +1,290 @@
+// The parent's keys: M turns all of the game's sound off and on again, Ctrl+Q ends the game as the
+// exit button does, and no other key does anything on any screen.
+//
+// Ctrl+Q and the exit button end the whole process, so each is pressed in a child: this test
+// program started again with PT_KEYS_CHILD set to "button" or "keys", which builds a start screen,
+// ends it that way and reports on standard output what it saw on the way.
+
+#include "level_01.h"
+#include "levelkit.h"
+#include "mainwindow.h"
+#include "testkit.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QKeyEvent>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QString exit_picture = QStringLiteral(":/resource/logo/exit2.png");
+
+// Child side, as the start screen's exit test reports: whether the music played, every change of
+// the music player's state, and from the exit handlers whether the player was deleted by then.
+void report(const char* line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QPointer<QMediaPlayer> watched_music; // outlives the exit handler registered below
+
+int run_keys_child(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    auto* window = new MainWindow(nullptr); // never deleted: the game ends the process
+    window->showFullScreen();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 2;
+    watched_music = window->findChild<QMediaPlayer*>();
+    const bool playing = QTest::qWaitFor(
+        [] { return watched_music->playbackState() == QMediaPlayer::PlayingState; }, 1500);
+    QObject::connect(
+        watched_music, &QMediaPlayer::playbackStateChanged, [](QMediaPlayer::PlaybackState state) {
+            report(state == QMediaPlayer::StoppedState ? "state stopped" : "state other");
+        });
+    std::atexit(
+        [] { report(watched_music ? "exit with music alive" : "exit with music deleted"); });
+    report(playing ? "playing" : "silent");
+    if (qgetenv("PT_KEYS_CHILD") == "keys")
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    else
+        testkit::click(window, testkit::find_picture_button(window, exit_picture));
+    report("returned");
+    return 3;
+}
+
+// Every output of the game's players that are alive now, the music's among them.
+QList<QAudioOutput*> all_outputs()
+{
+    QList<QAudioOutput*> outputs;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows) {
+        const QList<QMediaPlayer*> players = window->findChildren<QMediaPlayer*>();
+        for (const QMediaPlayer* player : players) {
+            if (player->audioOutput())
+                outputs.append(player->audioOutput());
+        }
+    }
+    return outputs;
+}
+
+int muted_count(const QList<QAudioOutput*>& outputs)
+{
+    return static_cast<int>(std::count_if(outputs.begin(), outputs.end(),
+                                          [](QAudioOutput* o) { return o->isMuted(); }));
+}
+
+// The keys a child is likeliest to press, and those that do something in an ordinary program.
+struct Key
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+const QList<Key> child_keys = {
+    {Qt::Key_Tab, Qt::NoModifier},       {Qt::Key_Backtab, Qt::ShiftModifier},
+    {Qt::Key_Space, Qt::NoModifier},     {Qt::Key_Return, Qt::NoModifier},
+    {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Escape, Qt::NoModifier},
+    {Qt::Key_Left, Qt::NoModifier},      {Qt::Key_Down, Qt::NoModifier},
+    {Qt::Key_A, Qt::NoModifier},         {Qt::Key_Q, Qt::NoModifier},
+    {Qt::Key_W, Qt::ControlModifier},    {Qt::Key_F4, Qt::AltModifier},
+    {Qt::Key_F11, Qt::NoModifier},       {Qt::Key_M, Qt::ControlModifier},
+};
+
+} // namespace
+
+class TestParentKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void noOtherKeyDoesAnythingOnAnyScreen_data();
+    void noOtherKeyDoesAnythingOnAnyScreen();
+    void mTurnsAllSoundOffAndOnAgain();
+    void soundTurnedOffStaysOffOnScreensMadeLater();
+    void holdingMDownSwitchesOnlyOnce();
+    void ctrlQEndsTheGameAsTheExitButtonDoes();
+
+private:
+    QStringList run_child(const QString& way);
+
+    std::unique_ptr<MainWindow> shell;
+};
+
+void TestParentKeys::init()
+{
+    shell = std::make_unique<MainWindow>(nullptr);
+}
+
+void TestParentKeys::cleanup()
+{
+    levelkit::set_sound_off(false);
+    testkit::let_every_sound_load();
+    shell.reset();
+}
+
+void TestParentKeys::noOtherKeyDoesAnythingOnAnyScreen_data()
+{
+    QTest::addColumn<int>("screen"); // 0: the start screen, 1: the hub, 2 to 7: that level
+    for (int screen = 0; screen <= 7; ++screen)
+        QTest::addRow("screen %d", screen) << screen;
+}
+
+// What the keys could change: which windows there are and show, where the focus is, and whether
+// any button was pressed.
+void TestParentKeys::noOtherKeyDoesAnythingOnAnyScreen()
+{
+    QFETCH(int, screen);
+    QWidget* shown = shell.get();
+    if (screen == 0) {
+        shell->showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    } else if (screen == 1) {
+        shown = testkit::open_hub(shell.get());
+    } else {
+        shown = testkit::open_level_through_shell(shell.get(), screen);
+    }
+    QVERIFY(shown);
+    QVERIFY(shown->isVisible());
+
+    QList<QPointer<QWidget>> windows;
+    QList<bool> visible;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        windows.append(window);
+        visible.append(window->isVisible());
+    }
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    std::vector<std::unique_ptr<QSignalSpy>> pressed;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            pressed.push_back(std::make_unique<QSignalSpy>(button, &QPushButton::pressed));
+    }
+    const auto sound_was_off = levelkit::sound_off();
+
+    for (const Key& key : child_keys) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : shown;
+        QTest::keyClick(target, key.key, key.modifiers);
+    }
+    QTest::qWait(20); // anything a key had set going would happen now
+
+    for (int i = 0; i < windows.size(); ++i) {
+        QVERIFY2(windows[i], "a key closed and deleted a window");
+        QCOMPARE(windows[i]->isVisible(), visible[i]);
+    }
+    QCOMPARE(QApplication::focusWidget(), focus.data());
+    for (const auto& spy : pressed)
+        QVERIFY(spy->isEmpty());
+    QCOMPARE(levelkit::sound_off(), sound_was_off);
+}
+
+void TestParentKeys::mTurnsAllSoundOffAndOnAgain()
+{
+    Level_01* hub = testkit::open_hub(shell.get());
+    QVERIFY(hub);
+    auto* music = shell->findChild<QMediaPlayer*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(music);
+    QCOMPARE(music->playbackState(), QMediaPlayer::PlayingState);
+    const QList<QAudioOutput*> outputs = all_outputs();
+    QVERIFY(outputs.size() >= 2); // the music's and the hub's
+    QCOMPARE(muted_count(outputs), 0);
+
+    QTest::keyClick(hub, Qt::Key_M);
+    QVERIFY(levelkit::sound_off());
+    QCOMPARE(muted_count(outputs), outputs.size());
+    QCOMPARE(music->playbackState(), QMediaPlayer::PausedState); // waiting where it was
+    const qint64 paused_at = music->position();
+    QVERIFY(hub->isVisible());
+
+    QTest::keyClick(hub, Qt::Key_M, Qt::ShiftModifier); // a capital M is an M as well
+    QVERIFY(!levelkit::sound_off());
+    QCOMPARE(muted_count(outputs), 0);
+    QCOMPARE(music->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(music->source(), QUrl(QStringLiteral("qrc:/resource/sound/fon.mp3")));
+    QVERIFY(music->position() >= paused_at); // goes on, not from the beginning
+}
+
+void TestParentKeys::soundTurnedOffStaysOffOnScreensMadeLater()
+{
+    shell->showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    QTest::keyClick(shell.get(), Qt::Key_M); // on the start screen, before any level exists
+    QVERIFY(levelkit::sound_off());
+
+    QMainWindow* level = testkit::open_level_through_shell(shell.get(), 3);
+    QVERIFY(level);
+    const QList<QAudioOutput*> outputs = all_outputs();
+    QVERIFY(outputs.size() >= 3); // the music's, the hub's and the kitchen's
+    QCOMPARE(muted_count(outputs), outputs.size());
+
+    QTest::keyClick(level, Qt::Key_M);
+    QCOMPARE(muted_count(outputs), 0);
+}
+
+void TestParentKeys::holdingMDownSwitchesOnlyOnce()
+{
+    shell->showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    QTest::keyPress(shell.get(), Qt::Key_M);
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"), true);
+        QApplication::sendEvent(shell.get(), &again);
+    }
+    QTest::keyRelease(shell.get(), Qt::Key_M);
+    QVERIFY(levelkit::sound_off());
+}
+
+QStringList TestParentKeys::run_child(const QString& way)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PT_KEYS_CHILD"), way);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        return {QStringLiteral("hung")};
+    }
+    QStringList lines =
+        QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    lines.append(child.exitStatus() == QProcess::NormalExit
+                     ? QStringLiteral("status %1").arg(child.exitCode())
+                     : QStringLiteral("crashed"));
+    return lines;
+}
+
+// The same end, step for step: the music stops, its player goes, and the status is 0.
+void TestParentKeys::ctrlQEndsTheGameAsTheExitButtonDoes()
+{
+    const QStringList by_button = run_child(QStringLiteral("button"));
+    const QStringList by_keys = run_child(QStringLiteral("keys"));
+    QCOMPARE(by_keys.last(), QStringLiteral("status 0"));
+    QVERIFY2(!by_keys.contains(QStringLiteral("returned")), qPrintable(by_keys.join(", ")));
+    QCOMPARE(by_keys, by_button);
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("PT_KEYS_CHILD"))
+        return run_keys_child(argc, argv);
+    QApplication app(argc, argv);
+    TestParentKeys test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_parentkeys.moc"
