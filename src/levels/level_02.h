@@ -22,6 +22,7 @@ class Level_02 : public QMainWindow
     friend struct PlayByInput;
     friend class TestShed;
     friend class TestScreens;
+    friend class TestAnswers;
 
 public:
     explicit Level_02(QWidget* parent = nullptr);

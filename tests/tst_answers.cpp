@@ -1,0 +1,85 @@
+// How fast the game answers a child's presses while its sounds come and go. A child presses at
+// moments of its own; the press waits for as long as the game is busy with anything else, sounds
+// included. The same presses are made with no sound device at all (as on the build machines and on
+// some school computers) and, run by tests/with-null-sink.sh, with a sound server whose only
+// output is a null sink: on both, every press is answered at once.
+
+#include "level_02.h"
+#include "picobject.h"
+#include "testkit.h"
+
+#include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The longest a press may wait for its answer. A turn of the event loop takes a few milliseconds,
+// a full repaint of the screen some ten more on a loaded machine; the media back end held the game
+// for a whole second when a sound was cut off at the wrong moment. The bound lies far from both.
+constexpr qint64 answer_bound_ms = 250;
+
+// A child's pauses between presses, in milliseconds, taken in turn: most presses come while the
+// sound of the press before still plays (every sound lasts most of a second), at its start, in its
+// middle or near its end; some after it has ended.
+const QList<int> pauses = {30, 5, 120, 60, 400, 15, 250, 90, 700, 40, 550, 10, 180};
+
+} // namespace
+
+class TestAnswers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void toolsAnswerAtOnceWhileTheirSoundsPlay();
+};
+
+void TestAnswers::initTestCase()
+{
+    if (qEnvironmentVariableIsSet("PT_NO_NULL_SINK"))
+        QSKIP("no PulseAudio server to start a null sink with (pulseaudio is not installed)");
+}
+
+// Sixty presses in the shed, each answered by a sound: every ninth takes the tool the grandfather
+// wishes for, which shrinks at once to glide onto the shelf, and all others a tool he does not
+// want yet, which changes nothing but the sound. A press is due once its pause is over, and its
+// wait counts from then until the level has taken it.
+void TestAnswers::toolsAnswerAtOnceWhileTheirSoundsPlay()
+{
+    auto level = testkit::make_level<Level_02>(2);
+    level->showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(level.get()));
+
+    QList<qint64> waits;
+    for (int press = 0; press < 60; ++press) {
+        const bool right = press % 9 == 8;
+        const int wished = level->value_m[level->STEP_NUMBER];
+        PicObject* tool =
+            level->instruments[right ? wished : level->value_m[level->STEP_NUMBER + 1]];
+        const QSize size = tool->size();
+        const int ms = pauses[press % pauses.size()];
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(ms); // the event loop runs on, with the level's sounds and timers
+        testkit::click(level.get(), testkit::grip(tool));
+        waits.append(clock.elapsed() - ms);
+        if (right)
+            QVERIFY2(tool->size() != size, qPrintable(QStringLiteral("press %1").arg(press)));
+    }
+    QCOMPARE(level->STEP_NUMBER, 6);
+
+    const qint64 longest = *std::max_element(waits.cbegin(), waits.cend());
+    std::sort(waits.begin(), waits.end());
+    qInfo("%d presses; waited for their answers: median %lld ms, longest %lld ms",
+          int(waits.size()), waits[waits.size() / 2], longest);
+    QVERIFY2(longest <= answer_bound_ms, qPrintable(QString::number(longest)));
+    testkit::let_sound_load(level->sound);
+}
+
+QTEST_MAIN(TestAnswers)
+#include "tst_answers.moc"
