@@ -3,6 +3,7 @@
 #include "picobject.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -34,7 +35,7 @@ namespace levelkit {
 const char pending[] = "levelkit_pending_sound";
 // Set when the pending sound is only to be loaded, not started (see load_sound()).
 const char load_only[] = "levelkit_load_only";
-// Set while a player's sound is being cut off to make way for the pending one (see cut_off()).
+// Set while a player's sound is being cut off to make way for the pending one (see settle()).
 const char cutting[] = "levelkit_cutting_sound";
 
 const QString right_sound = QStringLiteral("qrc:/resource/sound/yes.mp3");
@@ -207,40 +208,45 @@ void set_muted(QMediaPlayer* player, bool muted)
         output->setMuted(muted || all_sound_off);
 }
 
-// Starts the sound the player waits for (see play()), now if the player is free, or else once it
-// is.
-void start_pending(QMediaPlayer* player);
+// True while stopping the player, giving it another sound or deleting it would keep the game
+// waiting for it to settle (see settle_ms).
+bool busy(const QMediaPlayer* player)
+{
+    return player->playbackState() == QMediaPlayer::PlayingState || loading(player);
+}
 
-// How many times at most cut_off() waits for a sound that is still loading, settle_ms each time,
-// before it stops the player all the same: a sound that never loads must not silence the player.
+// How many times at most settle() waits for a sound that is still loading, settle_ms each time,
+// before it stops the player all the same: a sound that never loads must not hold the player.
 constexpr int loading_waits = 50;
 
-// Cuts off the sound that plays, unheard from here, and starts the waiting one once the player can
-// let go of it without waiting.
-void cut_off(QMediaPlayer* player, int waits_left)
+// Cuts off the sound that plays, unheard from here, and stops the player once it can be stopped
+// without waiting; then runs `then`.
+void settle(QMediaPlayer* player, std::function<void()> then, int waits_left = loading_waits)
 {
     set_muted(player, true);
     if (!loading(player))
         player->setPosition(0);
-    QTimer::singleShot(settle_ms, player, [player, waits_left] {
+    QTimer::singleShot(settle_ms, player, [player, then = std::move(then), waits_left] {
         if (loading(player) && waits_left > 0) {
-            cut_off(player, waits_left - 1);
+            settle(player, then, waits_left - 1);
             return;
         }
-        player->setProperty(cutting, QVariant());
         player->stop();
-        if (player->property(pending).isValid())
-            start_pending(player);
+        then();
     });
 }
 
 void start_pending(QMediaPlayer* player)
 {
-    if (player->playbackState() == QMediaPlayer::PlayingState || loading(player)) {
+    if (busy(player)) {
         if (player->property(cutting).isValid())
             return; // already on its way
         player->setProperty(cutting, true);
-        cut_off(player, loading_waits);
+        settle(player, [player] {
+            player->setProperty(cutting, QVariant());
+            if (player->property(pending).isValid())
+                start_pending(player);
+        });
         return;
     }
     const QString sound = player->property(pending).toString();
@@ -276,6 +282,54 @@ void release_stream(QMediaPlayer* player)
     player->setSource(QUrl());
 }
 
+namespace {
+
+// Owns the players let go of by retire_sound() until they have settled. Those still here when the
+// application ends are let go of their streams before they are deleted: Qt 6.4's Linux media
+// back end crashes when it tears down a player that still holds one.
+class Retirement : public QObject
+{
+public:
+    using QObject::QObject;
+    ~Retirement() override
+    {
+        const QList<QMediaPlayer*> players =
+            findChildren<QMediaPlayer*>(Qt::FindDirectChildrenOnly);
+        for (QMediaPlayer* player : players)
+            release_stream(player);
+    }
+};
+
+QObject* retirement()
+{
+    static QPointer<Retirement> home;
+    if (!home)
+        home = new Retirement(QCoreApplication::instance());
+    return home;
+}
+
+} // namespace
+
+// A player that is busy goes on, unheard, until it has settled, and is deleted then, or when the
+// application ends at the latest. Its output goes with it.
+void retire_sound(QMediaPlayer*& player, QAudioOutput*& output)
+{
+    if (!player || !busy(player)) {
+        release_stream(player);
+        destroy(player, output);
+        return;
+    }
+    QMediaPlayer* retired = std::exchange(player, nullptr);
+    retired->setProperty(pending, QVariant());
+    retired->setParent(retirement());
+    if (output)
+        std::exchange(output, nullptr)->setParent(retired); // deleted after the player lets go
+    settle(retired, [retired] {
+        release_stream(retired);
+        retired->deleteLater();
+    });
+}
+
 // Sounds asked for within one turn of the event loop are merged into the last of them. That is
 // the one a child hears anyway, since each new sound cuts off the one before; and Qt 6.4's Linux
 // media back end holds the whole game for up to a second when a source is replaced before the
@@ -309,6 +363,11 @@ void replay(QMediaPlayer* player)
         player->setPosition(0);
     else
         player->play();
+}
+
+bool sound_waiting(const QMediaPlayer* player)
+{
+    return player->property(pending).isValid();
 }
 
 void set_sound_off(bool off)

@@ -94,6 +94,11 @@ void load_endless_sound(QMediaPlayer* player, const QString& url);
 // media back end of Qt 6.4 can crash when it tears down a player that still holds a stream.
 void release_stream(QMediaPlayer* player);
 
+// What a level's destructor does with its player and output: both are deleted and their pointers
+// set to null. A player whose sound still plays is silenced at once and deleted a moment later,
+// once it can let go of its sound without keeping the game waiting.
+void retire_sound(QMediaPlayer*& player, QAudioOutput*& output);
+
 // Plays the sound at `url` (a qrc URL), cutting off whatever the player was playing. The sound
 // starts as soon as the event loop runs again; of several asked for before that, the last plays.
 // A sound that still plays is cut off at once but let go of a little later, when the player can do
@@ -139,6 +144,9 @@ void destroy(T*&... objects)
 {
     ((delete objects, objects = nullptr), ...);
 }
+
+// True while a sound asked for with play() or load_sound() has not yet been given to the player.
+bool sound_waiting(const QMediaPlayer* player);
 
 // Turns every sound of the game off (true) or on again: the outputs of all players made with
 // make_sound_player(), those made later included, are muted or not.

@@ -51,7 +51,8 @@ bool tick_until_arrival(PicObject* sprite, int limit)
 void let_sound_load(QMediaPlayer* player)
 {
     const QDeadlineTimer limit(2000);
-    while (player->mediaStatus() == QMediaPlayer::LoadingMedia && !limit.hasExpired())
+    while ((player->mediaStatus() == QMediaPlayer::LoadingMedia || levelkit::sound_waiting(player))
+           && !limit.hasExpired())
         QTest::qWait(5);
 }
 

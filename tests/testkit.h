@@ -81,10 +81,11 @@ void tick(QTimer* timer);
 // `limit` ticks.
 bool tick_until_arrival(PicObject* sprite, int limit);
 
-// Lets a sound that is still loading finish loading, in short waits (a wait for a condition would
-// keep the event loop busy for as long as any 1 ms glide runs): Qt 6.4's Linux media back end holds
-// the whole program for a second when a source is replaced, or the player deleted, while it still
-// loads. Should the sound never load, the waiting ends after two seconds and only costs time.
+// Lets a sound that is still loading, or still waiting to be given to the player, finish loading,
+// in short waits (a wait for a condition would keep the event loop busy for as long as any 1 ms
+// glide runs): Qt 6.4's Linux media back end holds the whole program for a second when a source
+// is replaced, or the player deleted, while it still loads. Should the sound never load, the
+// waiting ends after two seconds and only costs time.
 void let_sound_load(QMediaPlayer* player);
 
 // Lets the player's sound finish loading and then forgets it: the next sound asked for shows in the

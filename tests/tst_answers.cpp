@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -37,6 +38,7 @@ class TestAnswers : public QObject
 private slots:
     void initTestCase();
     void toolsAnswerAtOnceWhileTheirSoundsPlay();
+    void aLevelWonWhileItsSoundPlaysGoesAtOnce();
 };
 
 void TestAnswers::initTestCase()
@@ -79,6 +81,31 @@ void TestAnswers::toolsAnswerAtOnceWhileTheirSoundsPlay()
           int(waits.size()), waits[waits.size() / 2], longest);
     QVERIFY2(longest <= answer_bound_ms, qPrintable(QString::number(longest)));
     testkit::let_sound_load(level->sound);
+}
+
+// The shell deletes a level inside the report of its win, often while the level's last sound
+// still plays: the deletion must not hold the game, and the player goes a moment later.
+void TestAnswers::aLevelWonWhileItsSoundPlaysGoesAtOnce()
+{
+    QList<qint64> waits;
+    for (int run = 0; run < 12; ++run) {
+        auto level = testkit::make_level<Level_02>(2);
+        level->showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(level.get()));
+        testkit::click(level.get(), testkit::grip(level->instruments[level->value_m[1]]));
+        QTRY_VERIFY(level->sound->source().isValid()); // the refusing sound has started
+        QTest::qWait(pauses[run % pauses.size()]);
+        const QPointer<QMediaPlayer> player = level->sound;
+        QElapsedTimer clock;
+        clock.start();
+        level.reset();
+        waits.append(clock.elapsed());
+        QTRY_VERIFY(!player);
+    }
+    const qint64 longest = *std::max_element(waits.cbegin(), waits.cend());
+    qInfo("%d levels deleted while their sound played; the longest deletion took %lld ms",
+          int(waits.size()), longest);
+    QVERIFY2(longest <= answer_bound_ms, qPrintable(QString::number(longest)));
 }
 
 QTEST_MAIN(TestAnswers)

@@ -112,7 +112,7 @@ Level_01::Level_01(QWidget* parent)
 
 Level_01::~Level_01()
 {
-    levelkit::release_stream(sound);
+    levelkit::retire_sound(sound, output);
     levelkit::destroy(button_next, button_back, button_end, background_lev01);
     for (int i = 0; i < 9; ++i)
         levelkit::destroy(vegetable[i], vegetable_gray[i]);

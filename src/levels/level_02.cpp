@@ -75,7 +75,7 @@ Level_02::Level_02(QWidget* parent)
 
 Level_02::~Level_02()
 {
-    levelkit::release_stream(sound);
+    levelkit::retire_sound(sound, output);
     for (int i = 0; i < 8; ++i)
         levelkit::destroy(instruments[i], instruments_mysl[i]); // the thoughts before their bubble
     levelkit::destroy(dedka, mysl, cell, firework, spider, tarakan, hand, timer_firework,

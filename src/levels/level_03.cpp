@@ -139,7 +139,7 @@ Level_03::Level_03(QWidget* parent)
 
 Level_03::~Level_03()
 {
-    levelkit::release_stream(sound);
+    levelkit::retire_sound(sound, output);
     // Children before their parents: the animal lives in its frame, the thoughts in the bubble.
     levelkit::destroy(hand, animate_persone, prosrach, kolobok);
     for (PicObject*& ingredient : produkt)

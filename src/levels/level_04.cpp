@@ -111,7 +111,7 @@ Level_04::Level_04(QWidget* parent)
 // The hand and the win's timer are children of the window and go with it.
 Level_04::~Level_04()
 {
-    levelkit::release_stream(sound);
+    levelkit::retire_sound(sound, output);
     levelkit::destroy(background, button_back, vnuchka);
     for (PicObject*& layer : vnuchka_holst)
         levelkit::destroy(layer); // the layers before their canvas

@@ -69,7 +69,7 @@ Level_05::Level_05(QWidget* parent)
 
 Level_05::~Level_05()
 {
-    levelkit::release_stream(sound);
+    levelkit::retire_sound(sound, output);
     levelkit::destroy(output, sound, background, button_back, pic_mysl, mysl, dog);
     for (PicObject*& square : panel)
         levelkit::destroy(square);

@@ -75,7 +75,7 @@ Level_06::Level_06(QWidget* parent)
 
 Level_06::~Level_06()
 {
-    levelkit::release_stream(sound);
+    levelkit::retire_sound(sound, output);
     levelkit::destroy(hand[0], hand[1]);
     for (int i = 0; i < cards; ++i)
         levelkit::destroy(card[i], inv_card[i]);

@@ -66,7 +66,7 @@ Level_07::Level_07(QWidget* parent)
 
 Level_07::~Level_07()
 {
-    levelkit::release_stream(sound);
+    levelkit::retire_sound(sound, output);
     for (int i = 1; i <= tiles; ++i)
         levelkit::destroy(puzle[i]);
     // The model before the bubble that holds it.
