@@ -192,7 +192,8 @@ void forget_output(QObject* output)
 // of sound ready; near the end of a sound it holds none and only the GUI thread's event loop can
 // hand it more, so the whole game stood still for a second. Started again from its beginning, the
 // sound is read anew by the event loop within a few milliseconds (measured: 5 ms is not always
-// enough, 20 ms always was), and stopping it then takes no time.
+// enough, 20 ms nearly always was), and stopping it then takes no time. The player waits again
+// while its sound has not yet moved on from its beginning (see settle()).
 constexpr int settle_ms = 20;
 
 // True while the player's sound is loading: it can neither be stopped nor started again without the
@@ -215,25 +216,38 @@ bool busy(const QMediaPlayer* player)
     return player->playbackState() == QMediaPlayer::PlayingState || loading(player);
 }
 
-// How many times at most settle() waits for a sound that is still loading, settle_ms each time,
-// before it stops the player all the same: a sound that never loads must not hold the player.
-constexpr int loading_waits = 50;
+// How many times at most settle() waits, settle_ms each time, for a sound that is still loading or
+// has not yet moved on from its beginning, before it stops the player all the same: a sound that
+// never loads must not hold the player.
+constexpr int settle_waits = 25;
 
-// Cuts off the sound that plays, unheard from here, and stops the player once it can be stopped
-// without waiting; then runs `then`.
-void settle(QMediaPlayer* player, std::function<void()> then, int waits_left = loading_waits)
+// True once the player's sound, started again from its beginning, has played on a little.
+bool moving(const QMediaPlayer* player)
 {
-    set_muted(player, true);
-    if (!loading(player))
-        player->setPosition(0);
+    return !loading(player) && player->position() > 0;
+}
+
+// Stops the player once its sound moves, or after `waits_left` more waits; then runs `then`.
+void wait_to_stop(QMediaPlayer* player, std::function<void()> then, int waits_left)
+{
     QTimer::singleShot(settle_ms, player, [player, then = std::move(then), waits_left] {
-        if (loading(player) && waits_left > 0) {
-            settle(player, then, waits_left - 1);
+        if (!moving(player) && waits_left > 0) {
+            wait_to_stop(player, then, waits_left - 1);
             return;
         }
         player->stop();
         then();
     });
+}
+
+// Cuts off the sound that plays, unheard from here, and stops the player once it can be stopped
+// without waiting; then runs `then`.
+void settle(QMediaPlayer* player, std::function<void()> then)
+{
+    set_muted(player, true);
+    if (!loading(player))
+        player->setPosition(0);
+    wait_to_stop(player, std::move(then), settle_waits);
 }
 
 void start_pending(QMediaPlayer* player)
