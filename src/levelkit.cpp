@@ -344,6 +344,11 @@ void retire_sound(QMediaPlayer*& player, QAudioOutput*& output)
     });
 }
 
+int retiring_sounds()
+{
+    return int(retirement()->findChildren<QMediaPlayer*>(Qt::FindDirectChildrenOnly).size());
+}
+
 // Sounds asked for within one turn of the event loop are merged into the last of them. That is
 // the one a child hears anyway, since each new sound cuts off the one before; and Qt 6.4's Linux
 // media back end holds the whole game for up to a second when a source is replaced before the

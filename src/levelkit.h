@@ -98,6 +98,8 @@ void release_stream(QMediaPlayer* player);
 // set to null. A player whose sound still plays is silenced at once and deleted a moment later,
 // once it can let go of its sound without keeping the game waiting.
 void retire_sound(QMediaPlayer*& player, QAudioOutput*& output);
+// How many players let go of by retire_sound() are still settling.
+int retiring_sounds();
 
 // Plays the sound at `url` (a qrc URL), cutting off whatever the player was playing. The sound
 // starts as soon as the event loop runs again; of several asked for before that, the last plays.

@@ -8,6 +8,7 @@
 // (the level screens, the sound outputs, every sprite's timer and animation player) and those the
 // toolkit makes for it, which a walk of the object trees would miss.
 
+#include "levelkit.h"
 #include "mainwindow.h"
 #include "testkit.h"
 
@@ -112,6 +113,8 @@ constexpr long allowed_resident_growth_kb = 16 * 1024;
 // Objects deleted later are deleted now, so that the count shows what truly stays.
 void settle_deletions()
 {
+    // A level's sound that still played when it was won goes on, unheard, for a moment.
+    QTRY_COMPARE_WITH_TIMEOUT(levelkit::retiring_sounds(), 0, 5000);
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
