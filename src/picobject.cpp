@@ -45,6 +45,28 @@ void stretch_over_rect(QLabel* label)
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
 
+// An animation whose frames, at the size it is shown, take no more memory than this keeps them
+// after its first pass: each later pass shows the kept frames instead of decoding and scaling
+// every frame again. Larger ones (the full-screen celebrations) would cost far more memory than
+// the decoding costs time, so they decode on.
+constexpr qint64 kept_frames_budget = 16 * 1024 * 1024;
+
+// Lets a movie that has not started keep its frames when all of them at `size` fit the budget.
+// Frames kept at another size are given up: from then on that movie decodes every frame again.
+void keep_frames_if_small(QMovie* movie, QSize size)
+{
+    if (movie->state() != QMovie::NotRunning)
+        return;
+    if (movie->cacheMode() == QMovie::CacheAll) {
+        if (movie->scaledSize() != size)
+            movie->setCacheMode(QMovie::CacheNone);
+        return;
+    }
+    const qint64 frame_bytes = qint64(size.width()) * size.height() * 4;
+    if (movie->frameCount() > 0 && movie->frameCount() * frame_bytes <= kept_frames_budget)
+        movie->setCacheMode(QMovie::CacheAll);
+}
+
 // The animation player of a picture path, or none for a still picture.
 QMovie* animation_for(const QString& path)
 {
@@ -169,9 +191,11 @@ void PicObject::animation_start(int w, int h)
 {
     if (!is_animation(path_to_image))
         return;
+    keep_frames_if_small(movie, QSize(w, h));
+    // Frames are decoded at the sprite's size, the first one too: it is kept with the others.
+    movie->setScaledSize(QSize(w, h));
     movie->start();
     resize(w, h);
-    movie->setScaledSize(QSize(w, h));               // frames are decoded at the sprite's size
     pacing::AnimationSleeper::sleep_if_unseen(this); // started out of sight, it waits to be seen
 }
 
