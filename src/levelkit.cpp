@@ -5,10 +5,12 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QFile>
 #include <QIODevice>
+#include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMediaPlayer>
@@ -73,10 +75,11 @@ namespace {
 // A background label that lets the style draw its style sheet's picture once for each size it
 // takes, and on every repaint only copies the part that is repainted from that drawing. Drawn by
 // the style on every repaint, the picture would be scaled anew for each sprite that moves over it,
-// many times a second. The drawing is made at the first repaint of a part of the label, the first
-// sign that something moves in front of it: a screen on which nothing moves (the start screen)
-// keeps no copy of its picture, nor does a hidden screen. The style sheet stays, so the label reads
-// and looks as before, pixel for pixel: the drawing is the style's own.
+// many times a second. The drawing is made once the label is repainted again and again, the sign
+// that something moves in front of it (a sprite over a part of it, or an animation over the whole
+// window at every frame): a screen on which nothing moves (the start screen) keeps no copy of its
+// picture, nor does a hidden screen. The style sheet stays, so the label reads and looks as
+// before, pixel for pixel: the drawing is the style's own.
 class Background : public QLabel
 {
 public:
@@ -90,8 +93,10 @@ protected:
         // every repaint; it paints every pixel itself instead.
         if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
             setAttribute(Qt::WA_OpaquePaintEvent);
-            drawing = QPixmap();
+            forget_drawing();
         }
+        if (event->type() == QEvent::Resize)
+            repaints = 0;
         return handled;
     }
 
@@ -100,8 +105,8 @@ protected:
         const qreal ratio = devicePixelRatio();
         const bool drawn = drawing.size() == size() * ratio;
         QPainter painter(this);
-        if (!drawn && event->region().contains(rect())) {
-            draw_with_style(painter); // all of it at once, as often as the whole label repaints
+        if (!drawn && !repainted_again_and_again()) {
+            draw_with_style(painter); // as a screen shows itself
             return;
         }
         if (!drawn)
@@ -113,11 +118,31 @@ protected:
 
     void hideEvent(QHideEvent* event) override
     {
-        drawing = QPixmap(); // drawn again once the label is back and something moves over it
+        forget_drawing(); // drawn again once the label is back and something moves over it
         QLabel::hideEvent(event);
     }
 
 private:
+    // A screen shows itself, or comes back from under another one, with a few repaints at once;
+    // one repainted more often than that within a second has something in front that keeps moving.
+    static constexpr int repaints_drawn = 5;
+    static constexpr qint64 repaints_ms = 1000;
+
+    bool repainted_again_and_again()
+    {
+        if (repaints == 0 || burst.elapsed() > repaints_ms) {
+            burst.start();
+            repaints = 0;
+        }
+        return ++repaints >= repaints_drawn;
+    }
+
+    void forget_drawing()
+    {
+        drawing = QPixmap();
+        repaints = 0;
+    }
+
     void draw_with_style(QPainter& painter)
     {
         QStyleOption option;
@@ -135,7 +160,63 @@ private:
         draw_with_style(painter);
     }
 
-    QPixmap drawing; // the style's drawing at the label's size, or null
+    QPixmap drawing;  // the style's drawing at the label's size, or null
+    int repaints = 0; // repaints without a drawing since `burst` began
+    QElapsedTimer burst;
+};
+
+// A picture button that lets the style draw its style sheet's picture once for each size and look
+// (pressed, focused, under the pointer, its text and icon if it has any), and copies that drawing
+// on every repaint: drawn by the style, the picture is scaled anew whenever a sprite moves over the
+// button. It looks and behaves as a plain button with the same style sheet.
+class PictureButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::FontChange:
+        case QEvent::Resize: drawings.clear(); break;
+        default: break;
+        }
+        return QPushButton::event(event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, drawing_for(option));
+    }
+
+private:
+    const QPixmap& drawing_for(const QStyleOptionButton& option)
+    {
+        const QString look = QString::number(int(option.state)) + QLatin1Char(' ')
+                             + QString::number(int(option.features)) + QLatin1Char(' ')
+                             + QString::number(option.icon.cacheKey()) + QLatin1Char(' ')
+                             + option.text;
+        auto found = drawings.find(look);
+        if (found != drawings.end())
+            return found.value();
+        const qreal ratio = devicePixelRatio();
+        QPixmap drawing(size() * ratio);
+        drawing.setDevicePixelRatio(ratio);
+        drawing.fill(Qt::transparent);
+        QPainter painter(&drawing);
+        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        painter.end();
+        return drawings.insert(look, drawing).value();
+    }
+
+    QHash<QString, QPixmap> drawings; // the style's drawing at the button's size, for each look
 };
 
 } // namespace
@@ -156,7 +237,7 @@ void set_game_cursor(QWidget* window)
 
 QPushButton* make_picture_button(QWidget* parent, const QString& picture, const QRect& geometry)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new PictureButton(parent);
     button->setStyleSheet(border_image(picture));
     button->move(geometry.topLeft());
     button->resize(geometry.size());

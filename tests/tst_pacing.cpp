@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMovie>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -80,6 +81,8 @@ private slots:
     void animationStartedOutOfSightWaits();
     void backgroundLooksAsItsStyleSheetDrawsIt_data();
     void backgroundLooksAsItsStyleSheetDrawsIt();
+    void pictureButtonLooksAsItsStyleSheetDrawsIt_data();
+    void pictureButtonLooksAsItsStyleSheetDrawsIt();
 
 private:
     // A shown window with a sprite in it, its label animated.
@@ -238,9 +241,13 @@ void TestPacing::backgroundLooksAsItsStyleSheetDrawsIt_data()
 {
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("repainted"); // null: the whole label, as under a full-screen animation
     QTest::newRow("start screen, full size")
-        << ":/resource/logo/kelvo-fon.jpg" << QSize(1920, 1080);
-    QTest::newRow("hub, other aspect ratio") << ":/resource/lev_01/fon.jpg" << QSize(700, 500);
+        << ":/resource/logo/kelvo-fon.jpg" << QSize(1920, 1080) << QRect(10, 10, 50, 40);
+    QTest::newRow("hub, other aspect ratio")
+        << ":/resource/lev_01/fon.jpg" << QSize(700, 500) << QRect(10, 10, 50, 40);
+    QTest::newRow("portrait, repainted whole under its confetti")
+        << ":/resource/lev_04/fon.jpg" << QSize(1920, 1080) << QRect();
 }
 
 // Drawn once and copied from then on, the background shows the very pixels the style sheet's
@@ -249,6 +256,7 @@ void TestPacing::backgroundLooksAsItsStyleSheetDrawsIt()
 {
     QFETCH(QString, picture);
     QFETCH(QSize, size);
+    QFETCH(QRect, repainted);
     window = std::make_unique<CountingWindow>();
     QLabel* background = levelkit::make_background(window.get(), picture);
     window->resize(size);
@@ -260,13 +268,62 @@ void TestPacing::backgroundLooksAsItsStyleSheetDrawsIt()
         QLabel plain;
         plain.setStyleSheet(levelkit::border_image(picture));
         plain.resize(shown);
-        const int paints = window->paints;
-        background->update(QRect(10, 10, 50, 40)); // as a sprite moving in front of it
-        QTRY_VERIFY(window->paints > paints);
-        QCOMPARE(background->size(), shown);
-        QCOMPARE(background->grab().toImage().convertToFormat(QImage::Format_RGB32),
-                 plain.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        const QImage expected = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int frame = 0; frame < 6;
+             ++frame) { // repainted whole again and again, as at every frame
+            const int paints = window->paints;
+            background->update(repainted.isNull() ? background->rect() : repainted);
+            QTRY_VERIFY(window->paints > paints);
+            QCOMPARE(background->size(), shown);
+            QCOMPARE(background->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+        }
     }
+}
+
+void TestPacing::pictureButtonLooksAsItsStyleSheetDrawsIt_data()
+{
+    QTest::addColumn<QString>("look");
+    QTest::newRow("up") << "up";
+    QTest::newRow("pressed") << "pressed";
+    QTest::newRow("checked") << "checked";
+    QTest::newRow("disabled") << "disabled";
+    QTest::newRow("resized") << "resized";
+}
+
+// A picture button shows the very pixels a plain button with the same style sheet shows, at
+// every repaint, in each of its looks.
+void TestPacing::pictureButtonLooksAsItsStyleSheetDrawsIt()
+{
+    QFETCH(QString, look);
+    const QString picture = QStringLiteral(":/resource/lev_01/return.png");
+    window = std::make_unique<CountingWindow>();
+    window->resize(400, 300);
+    QPushButton* made = levelkit::make_picture_button(window.get(), picture, QRect(10, 10, 64, 72));
+    auto* plain = new QPushButton(window.get());
+    plain->setStyleSheet(levelkit::border_image(picture));
+    plain->setGeometry(QRect(100, 10, 64, 72));
+    made->show();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QImage first = made->grab().toImage(); // the drawing is made here and copied from then on
+
+    for (QPushButton* button : {made, plain}) {
+        if (look == QLatin1String("pressed"))
+            button->setDown(true);
+        if (look == QLatin1String("checked")) {
+            button->setCheckable(true);
+            button->setChecked(true);
+        }
+        if (look == QLatin1String("disabled"))
+            button->setEnabled(false);
+        if (look == QLatin1String("resized"))
+            button->resize(96, 60);
+    }
+    const QImage expected = plain->grab().toImage();
+    QCOMPARE(made->grab().toImage(), expected);
+    QCOMPARE(made->grab().toImage(), expected);
+    if (look == QLatin1String("resized"))
+        QVERIFY(first.size() != expected.size());
 }
 
 QTEST_MAIN(TestPacing)
