@@ -111,9 +111,15 @@ protected:
         }
         if (!drawn)
             make_drawing();
-        painter.drawPixmap(
-            event->rect(), drawing,
-            QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+        // Rectangle by rectangle: a copy clipped to a region of several rectangles (a sprite here,
+        // another there) takes the slow path of blending clipped pixel runs across the whole
+        // bounding rectangle, while a copy clipped to one rectangle is a plain copy of its rows.
+        for (const QRect& part : event->region()) {
+            painter.setClipRect(part);
+            painter.drawPixmap(
+                part, drawing,
+                QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+        }
     }
 
     void hideEvent(QHideEvent* event) override
