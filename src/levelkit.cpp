@@ -7,10 +7,10 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QFile>
-#include <QIODevice>
+#include <QGuiApplication>
 #include <QHash>
+#include <QIODevice>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMediaPlayer>

@@ -9,8 +9,8 @@
 #include "level_07.h"
 #include "levelkit.h"
 #include "pacing.h"
-#include "windowstore.h"
 #include "parentkeys.h"
+#include "windowstore.h"
 
 #include <QAudioOutput>
 #include <QGuiApplication>

@@ -17,8 +17,8 @@
 #include <QMediaPlayer>
 #include <QMetaObject>
 #include <QPointF>
-#include <QPointingDevice>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleHints>
