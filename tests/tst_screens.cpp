@@ -211,14 +211,20 @@ void TestScreens::win_portrait(Level_04* portrait)
     testkit::tick(portrait->victory_timer);
 }
 
-// Each piece dragged so that its middle lies on the middle of its own cell.
+// Each piece dragged so that its middle lies on the middle of its own cell. The hand that shows the
+// first move glides over piece 0 and takes a press that lands on it, so a child whose first press
+// went to the hand presses again.
 void TestScreens::win_puzzle(Level_05* puzzle)
 {
     for (int i = 0; i < 9; ++i) {
-        const QPoint from = testkit::grip(puzzle->pazl[i]);
-        QVERIFY2(from.x() >= 0, qPrintable(QStringLiteral("piece %1 is covered").arg(i)));
-        testkit::forget_sound(puzzle->sound);
-        testkit::drag(puzzle, from, puzzle->panel[i]->geometry().center());
+        for (int attempt = 0; attempt < 3 && puzzle->pazl[i]->pos() != puzzle->panel[i]->pos();
+             ++attempt) {
+            const QPoint from = testkit::grip(puzzle->pazl[i]);
+            QVERIFY2(from.x() >= 0, qPrintable(QStringLiteral("piece %1 is covered").arg(i)));
+            testkit::forget_sound(puzzle->sound);
+            testkit::drag(puzzle, from, puzzle->panel[i]->geometry().center());
+            QVERIFY(testkit::finish_glide(puzzle->pazl[i])); // sent back when the hand took it
+        }
         QCOMPARE(puzzle->pazl[i]->pos(), puzzle->panel[i]->pos());
     }
     QVERIFY(puzzle->timer_victory);
