@@ -11,6 +11,8 @@
 #include "mainwindow.h"
 #include "picobject.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -19,6 +21,8 @@
 #include <QPointF>
 #include <QPointer>
 #include <QPointingDevice>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -31,6 +35,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 namespace testkit {
 
@@ -306,6 +312,63 @@ QList<QWidget*> visible_windows()
             visible.append(widget);
     }
     return visible;
+}
+
+QStringList run_self_as_child(const QString& variable, const QString& value)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(variable, value);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        return {QStringLiteral("hung")};
+    }
+    QStringList lines =
+        QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    lines.append(child.exitStatus() == QProcess::NormalExit
+                     ? QStringLiteral("status %1").arg(child.exitCode())
+                     : QStringLiteral("crashed"));
+    return lines;
+}
+
+namespace {
+
+void report(const char* line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QPointer<QMediaPlayer> watched_music; // outlives the exit handler registered below
+
+} // namespace
+
+int end_game_as_child(int argc, char** argv, const std::function<void(MainWindow*)>& end_game)
+{
+    QApplication app(argc, argv);
+    auto* window = new MainWindow(nullptr); // never deleted: ending the game ends the process
+    window->showFullScreen();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 2;
+    watched_music = window->findChild<QMediaPlayer*>();
+    // Music that can play at all is playing as soon as it is started.
+    const bool playing = QTest::qWaitFor(
+        [] { return watched_music->playbackState() == QMediaPlayer::PlayingState; }, 1500);
+    QObject::connect(
+        watched_music, &QMediaPlayer::playbackStateChanged, [](QMediaPlayer::PlaybackState state) {
+            report(state == QMediaPlayer::StoppedState ? "state stopped" : "state other");
+        });
+    std::atexit(
+        [] { report(watched_music ? "exit with music alive" : "exit with music deleted"); });
+    report(playing ? "playing" : "silent");
+    end_game(window);
+    report("returned");
+    return 3;
 }
 
 } // namespace testkit

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <Qt>
 
@@ -162,6 +163,17 @@ Window* find_top_level()
 
 // The top-level windows on screen now.
 QList<QWidget*> visible_windows();
+
+// Runs this test program again as a child process with `variable` set to `value` in its
+// environment (the child's test reads it and plays the part asked for), and returns the lines it
+// printed followed by "status N", or "crashed", or just "hung" when it did not end in two minutes.
+QStringList run_self_as_child(const QString& variable, const QString& value);
+
+// The child's side of run_self_as_child() for a test of how the game ends: starts the game and
+// reports on its output, one line each, whether the music was playing before `end_game` is asked to
+// end it, every change of the music player's state, and, from the process's exit handlers, whether
+// the player had been deleted by then. "returned" means `end_game` did not end the process.
+int end_game_as_child(int argc, char** argv, const std::function<void(MainWindow*)>& end_game);
 
 } // namespace testkit
 

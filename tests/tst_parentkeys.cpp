@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QMediaPlayer>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,42 +27,6 @@
 namespace {
 
 const QString exit_picture = QStringLiteral(":/resource/logo/exit2.png");
-
-// Child side, as the start screen's exit test reports: whether the music played, every change of
-// the music player's state, and from the exit handlers whether the player was deleted by then.
-void report(const char* line)
-{
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-QPointer<QMediaPlayer> watched_music; // outlives the exit handler registered below
-
-int run_keys_child(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    auto* window = new MainWindow(nullptr); // never deleted: the game ends the process
-    window->showFullScreen();
-    if (!QTest::qWaitForWindowExposed(window))
-        return 2;
-    watched_music = window->findChild<QMediaPlayer*>();
-    const bool playing = QTest::qWaitFor(
-        [] { return watched_music->playbackState() == QMediaPlayer::PlayingState; }, 1500);
-    QObject::connect(
-        watched_music, &QMediaPlayer::playbackStateChanged, [](QMediaPlayer::PlaybackState state) {
-            report(state == QMediaPlayer::StoppedState ? "state stopped" : "state other");
-        });
-    std::atexit(
-        [] { report(watched_music ? "exit with music alive" : "exit with music deleted"); });
-    report(playing ? "playing" : "silent");
-    if (qgetenv("PT_KEYS_CHILD") == "keys")
-        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
-    else
-        testkit::click(window, testkit::find_picture_button(window, exit_picture));
-    report("returned");
-    return 3;
-}
 
 // Every output of the game's players that are alive now, the music's among them.
 QList<QAudioOutput*> all_outputs()
@@ -120,8 +83,6 @@ private slots:
     void ctrlQEndsTheGameAsTheExitButtonDoes();
 
 private:
-    QStringList run_child(const QString& way);
-
     std::unique_ptr<MainWindow> shell;
 };
 
@@ -247,32 +208,13 @@ void TestParentKeys::holdingMDownSwitchesOnlyOnce()
     QVERIFY(levelkit::sound_off());
 }
 
-QStringList TestParentKeys::run_child(const QString& way)
-{
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PT_KEYS_CHILD"), way);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    if (!child.waitForFinished(120000)) {
-        child.kill();
-        child.waitForFinished();
-        return {QStringLiteral("hung")};
-    }
-    QStringList lines =
-        QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    lines.append(child.exitStatus() == QProcess::NormalExit
-                     ? QStringLiteral("status %1").arg(child.exitCode())
-                     : QStringLiteral("crashed"));
-    return lines;
-}
-
 // The same end, step for step: the music stops, its player goes, and the status is 0.
 void TestParentKeys::ctrlQEndsTheGameAsTheExitButtonDoes()
 {
-    const QStringList by_button = run_child(QStringLiteral("button"));
-    const QStringList by_keys = run_child(QStringLiteral("keys"));
+    const QStringList by_button =
+        testkit::run_self_as_child(QStringLiteral("PT_KEYS_CHILD"), QStringLiteral("button"));
+    const QStringList by_keys =
+        testkit::run_self_as_child(QStringLiteral("PT_KEYS_CHILD"), QStringLiteral("keys"));
     QCOMPARE(by_keys.last(), QStringLiteral("status 0"));
     QVERIFY2(!by_keys.contains(QStringLiteral("returned")), qPrintable(by_keys.join(", ")));
     QCOMPARE(by_keys, by_button);
@@ -281,7 +223,12 @@ void TestParentKeys::ctrlQEndsTheGameAsTheExitButtonDoes()
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("PT_KEYS_CHILD"))
-        return run_keys_child(argc, argv);
+        return testkit::end_game_as_child(argc, argv, [](MainWindow* window) {
+            if (qgetenv("PT_KEYS_CHILD") == "keys")
+                QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+            else
+                testkit::click(window, testkit::find_picture_button(window, exit_picture));
+        });
     QApplication app(argc, argv);
     TestParentKeys test;
     return QTest::qExec(&test, argc, argv);

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -37,41 +36,6 @@ const QString cursor_picture = QStringLiteral(":/resource/logo/cursor1.png");
 QSize primary_screen_size()
 {
     return QGuiApplication::primaryScreen()->geometry().size();
-}
-
-// Child side. Reports, one line each: whether the music was playing when the exit button was
-// pressed, every change of the player's state, and, from the process's exit handlers, whether the
-// player had been deleted by then. "returned" means the button did not end the process.
-void report(const char* line)
-{
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-QPointer<QMediaPlayer> watched_music; // outlives the exit handler registered below
-
-int run_exit_child(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    auto* window = new MainWindow(nullptr); // never deleted: the exit button ends the process
-    window->showFullScreen();
-    if (!QTest::qWaitForWindowExposed(window))
-        return 2;
-    watched_music = window->findChild<QMediaPlayer*>();
-    // Music that can play at all is playing as soon as it is started.
-    const bool playing = QTest::qWaitFor(
-        [] { return watched_music->playbackState() == QMediaPlayer::PlayingState; }, 1500);
-    QObject::connect(
-        watched_music, &QMediaPlayer::playbackStateChanged, [](QMediaPlayer::PlaybackState state) {
-            report(state == QMediaPlayer::StoppedState ? "state stopped" : "state other");
-        });
-    std::atexit(
-        [] { report(watched_music ? "exit with music alive" : "exit with music deleted"); });
-    report(playing ? "playing" : "silent");
-    testkit::click(window, testkit::find_picture_button(window, exit_picture));
-    report("returned");
-    return 3;
 }
 
 // A player of its own given the right-move sound the way the music is given: a short sound stands
@@ -122,8 +86,6 @@ private slots:
     void closingTheStartScreenEndsTheProgramAndFreesTheLevels();
 
 private:
-    QStringList run_exit_child_process();
-
     MainWindow* window = nullptr;
 };
 
@@ -273,32 +235,12 @@ void TestStartScreen::endlessSoundPlaysOnPastItsEndWithoutJumpingBack()
         QVERIFY(status.at(0).value<QMediaPlayer::MediaStatus>() != QMediaPlayer::EndOfMedia);
 }
 
-QStringList TestStartScreen::run_exit_child_process()
-{
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PT_EXIT_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    if (!child.waitForFinished(120000)) {
-        child.kill();
-        child.waitForFinished();
-        return {QStringLiteral("hung")};
-    }
-    QStringList lines =
-        QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    lines.append(child.exitStatus() == QProcess::NormalExit
-                     ? QStringLiteral("status %1").arg(child.exitCode())
-                     : QStringLiteral("crashed"));
-    return lines;
-}
-
 void TestStartScreen::exitButtonEndsTheProcessWithStatusZero()
 {
     // Several runs: an exit that races the music's own threads fails now and then, not every time.
     for (int run = 0; run < 5; ++run) {
-        const QStringList lines = run_exit_child_process();
+        const QStringList lines =
+            testkit::run_self_as_child(QStringLiteral("PT_EXIT_CHILD"), QStringLiteral("1"));
         QVERIFY2(!lines.contains(QStringLiteral("returned")), qPrintable(lines.join(", ")));
         QCOMPARE(lines.last(), QStringLiteral("status 0"));
         // The player is released before the process ends.
@@ -309,7 +251,8 @@ void TestStartScreen::exitButtonEndsTheProcessWithStatusZero()
 
 void TestStartScreen::exitButtonStopsTheMusicFirst()
 {
-    const QStringList lines = run_exit_child_process();
+    const QStringList lines =
+        testkit::run_self_as_child(QStringLiteral("PT_EXIT_CHILD"), QStringLiteral("1"));
     QCOMPARE(lines.last(), QStringLiteral("status 0"));
     if (lines.contains(QStringLiteral("silent")))
         QSKIP("the music cannot play in this build (no music compiled in, or no audio output)");
@@ -354,7 +297,9 @@ void TestStartScreen::closingTheStartScreenEndsTheProgramAndFreesTheLevels()
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("PT_EXIT_CHILD"))
-        return run_exit_child(argc, argv);
+        return testkit::end_game_as_child(argc, argv, [](MainWindow* window) {
+            testkit::click(window, testkit::find_picture_button(window, exit_picture));
+        });
     QApplication app(argc, argv);
     TestStartScreen test;
     return QTest::qExec(&test, argc, argv);
