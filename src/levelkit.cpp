@@ -2,6 +2,7 @@
 
 #include "picobject.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QCursor>
@@ -13,6 +14,7 @@
 #include <QIODevice>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPaintEvent>
 #include <QPainter>
@@ -308,10 +310,13 @@ bool busy(const QMediaPlayer* player)
 // never loads must not hold the player.
 constexpr int settle_waits = 25;
 
-// True once the player's sound, started again from its beginning, has played on a little.
+// True once the player's sound, started again from its beginning, has played on a little, or
+// once a sound that is not playing (only loaded, or with no device to play on) has loaded.
 bool moving(const QMediaPlayer* player)
 {
-    return !loading(player) && player->position() > 0;
+    if (loading(player))
+        return false;
+    return player->position() > 0 || player->playbackState() != QMediaPlayer::PlayingState;
 }
 
 // Stops the player once its sound moves, or after `waits_left` more waits; then runs `then`.
@@ -357,7 +362,7 @@ void start_pending(QMediaPlayer* player)
     player->setProperty(cutting, QVariant());
     player->setSource(QUrl(sound));
     set_muted(player, false);
-    if (start)
+    if (start && sound_device())
         player->play();
 }
 
@@ -464,6 +469,8 @@ void load_sound(QMediaPlayer* player, const QString& url)
 // starts again.
 void replay(QMediaPlayer* player)
 {
+    if (!sound_device())
+        return;
     set_muted(player, false);
     if (player->playbackState() == QMediaPlayer::PlayingState && !loading(player))
         player->setPosition(0);
@@ -488,6 +495,24 @@ void set_sound_off(bool off)
 bool sound_off()
 {
     return all_sound_off;
+}
+
+// Without any output, Qt 6.4's Linux media back end plays into nowhere, and stopping, seeking or
+// replacing such a sound can hold the GUI thread for a second while it waits for a change of state
+// that comes late. So where there is no output the players are given their sounds as anywhere
+// else, and the game goes on just the same, but never started. Looked up once and then kept up to
+// date as outputs come and go (a sound server started, a headset plugged in).
+bool sound_device()
+{
+    static QPointer<QMediaDevices> devices;
+    static bool present = false;
+    if (!devices) {
+        devices = new QMediaDevices(QCoreApplication::instance());
+        present = !QMediaDevices::audioOutputs().isEmpty();
+        QObject::connect(devices, &QMediaDevices::audioOutputsChanged, devices,
+                         [] { present = !QMediaDevices::audioOutputs().isEmpty(); });
+    }
+    return present;
 }
 
 PicObject* make_sprite(QWidget* parent, const QString& picture, QSize size)

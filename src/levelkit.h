@@ -155,6 +155,11 @@ bool sound_waiting(const QMediaPlayer* player);
 void set_sound_off(bool off);
 bool sound_off();
 
+// True while the machine has an output to play sound through. Where it has none, play(),
+// load_sound() and replay() give the player its sound but never start it, so that nothing waits
+// on a sound that cannot be heard.
+bool sound_device();
+
 } // namespace levelkit
 
 #endif // LEVELKIT_H
