@@ -5,6 +5,7 @@
 // output is a null sink: on both, every press is answered at once.
 
 #include "level_02.h"
+#include "levelkit.h"
 #include "picobject.h"
 #include "testkit.h"
 
@@ -39,6 +40,7 @@ private slots:
     void initTestCase();
     void toolsAnswerAtOnceWhileTheirSoundsPlay();
     void aLevelWonWhileItsSoundPlaysGoesAtOnce();
+    void soundsStartOnlyWhereTheyCanBeHeard();
 };
 
 void TestAnswers::initTestCase()
@@ -106,6 +108,21 @@ void TestAnswers::aLevelWonWhileItsSoundPlaysGoesAtOnce()
     qInfo("%d levels deleted while their sound played; the longest deletion took %lld ms",
           int(waits.size()), longest);
     QVERIFY2(longest <= answer_bound_ms, qPrintable(QString::number(longest)));
+}
+
+// Where the machine has no sound output the refusing sound is given to the level's player, so the
+// level goes on as anywhere else, but never started; through the null sink it plays.
+void TestAnswers::soundsStartOnlyWhereTheyCanBeHeard()
+{
+    auto level = testkit::make_level<Level_02>(2);
+    level->showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(level.get()));
+    testkit::click(level.get(), testkit::grip(level->instruments[level->value_m[1]]));
+    QTRY_COMPARE(level->sound->source(), QUrl(levelkit::wrong_sound));
+    testkit::let_sound_load(level->sound);
+    const bool playing = level->sound->playbackState() == QMediaPlayer::PlayingState;
+    QCOMPARE(playing, levelkit::sound_device());
+    testkit::let_sound_load(level->sound);
 }
 
 QTEST_MAIN(TestAnswers)
