@@ -305,7 +305,7 @@ void TestHub::afterTheWinReleasesChangeNothing()
     QList<QPoint> flown;
     for (const PicObject* picture : hub->vegetable)
         flown.append(picture->pos());
-    hub->sound->setSource(QUrl());
+    testkit::forget_sound(hub->sound);
 
     testkit::click(hub.get(), QPoint(960, 470));
     testkit::click(hub.get(), hub->kelvo);
