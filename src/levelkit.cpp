@@ -359,7 +359,6 @@ void start_pending(QMediaPlayer* player)
     const bool start = !player->property(load_only).isValid();
     player->setProperty(pending, QVariant());
     player->setProperty(load_only, QVariant());
-    player->setProperty(cutting, QVariant());
     player->setSource(QUrl(sound));
     set_muted(player, false);
     if (start && sound_device())

@@ -66,7 +66,6 @@ void MainWindow::initial()
 }
 
 // The music plays under every screen for the whole run; only the parent's M key pauses it.
-// sound).
 void MainWindow::start_music()
 {
     levelkit::make_sound_player(this, music, audiooutput, 0.3f);

@@ -92,6 +92,8 @@ private slots:
 private:
     void build_hub(bool shown = true);
     static void win_by_mouse(Level_01* level);
+    // A shown hub whose task the test has won by mouse.
+    void build_won_hub();
     PicObject* due() const;
     PicObject* due_silhouette() const;
     PicObject* farthest_other_silhouette() const;
@@ -212,6 +214,13 @@ void TestHub::win_by_mouse(Level_01* level)
     }
 }
 
+void TestHub::build_won_hub()
+{
+    build_hub();
+    if (!QTest::currentTestFailed())
+        win_by_mouse(hub.get());
+}
+
 void TestHub::sceneStartsWithThePileInTheBubble()
 {
     build_hub();
@@ -293,10 +302,7 @@ void TestHub::winningByMouseSnapsEveryPictureAndReportsLevelTwoOnce()
 
 void TestHub::afterTheWinReleasesChangeNothing()
 {
-    build_hub();
-    if (QTest::currentTestFailed())
-        return;
-    win_by_mouse(hub.get());
+    build_won_hub();
     if (QTest::currentTestFailed())
         return;
     QSignalSpy next(hub.get(), &Level_01::next_level);
@@ -322,10 +328,7 @@ void TestHub::afterTheWinReleasesChangeNothing()
 // a picture on its way off the screen that passes over it must not take the press.
 void TestHub::nextButtonTakesAPressWhileAPictureFliesOverIt()
 {
-    build_hub();
-    if (QTest::currentTestFailed())
-        return;
-    win_by_mouse(hub.get());
+    build_won_hub();
     if (QTest::currentTestFailed())
         return;
     PicObject* flying = hub->vegetable[hub->value_i[8]];
