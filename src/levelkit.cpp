@@ -41,6 +41,12 @@ const char pending[] = "levelkit_pending_sound";
 const char load_only[] = "levelkit_load_only";
 // Set while a player's sound is being cut off to make way for the pending one (see settle()).
 const char cutting[] = "levelkit_cutting_sound";
+// Set while a player's sound is to start as soon as it has loaded (see start_once_loaded()).
+const char start_on_load[] = "levelkit_start_on_load";
+// Set once a sound that failed to load has been given to its player again (see reload()).
+const char reloaded[] = "levelkit_reloaded_sound";
+// Set on a player once start_once_loaded() watches its loading.
+const char watched[] = "levelkit_watched_player";
 
 const QString right_sound = QStringLiteral("qrc:/resource/sound/yes.mp3");
 const QString wrong_sound = QStringLiteral("qrc:/resource/sound/nea.wav");
@@ -333,9 +339,10 @@ void wait_to_stop(QMediaPlayer* player, std::function<void()> then, int waits_le
 }
 
 // Cuts off the sound that plays, unheard from here, and stops the player once it can be stopped
-// without waiting; then runs `then`.
+// without waiting; then runs `then`. A sound still loading is never started.
 void settle(QMediaPlayer* player, std::function<void()> then)
 {
+    player->setProperty(start_on_load, QVariant());
     set_muted(player, true);
     if (!loading(player))
         player->setPosition(0);
@@ -361,11 +368,55 @@ void start_pending(QMediaPlayer* player)
     player->setProperty(load_only, QVariant());
     player->setSource(QUrl(sound));
     set_muted(player, false);
+    player->setProperty(reloaded, QVariant());
     if (start && sound_device())
+        start_once_loaded(player);
+}
+
+// Gives a player whose sound failed to load the same sound once more (see start_once_loaded()).
+void reload(QMediaPlayer* player)
+{
+    player->setProperty(reloaded, true);
+    const QUrl sound = player->source();
+    player->setSource(QUrl());
+    player->setSource(sound);
+}
+
+void answer_loading(QMediaPlayer* player, QMediaPlayer::MediaStatus status)
+{
+    if (!player->property(start_on_load).isValid())
+        return;
+    if (status == QMediaPlayer::LoadedMedia) {
+        player->setProperty(start_on_load, QVariant());
+        player->setProperty(reloaded, QVariant());
         player->play();
+    } else if (status == QMediaPlayer::InvalidMedia) {
+        if (player->property(reloaded).isValid()) {
+            player->setProperty(start_on_load, QVariant()); // twice: the sound stays silent
+            player->setProperty(reloaded, QVariant());
+            return;
+        }
+        reload(player);
+    }
 }
 
 } // namespace
+
+void start_once_loaded(QMediaPlayer* player)
+{
+    if (!player->property(watched).isValid()) {
+        player->setProperty(watched, true);
+        QObject::connect(
+            player, &QMediaPlayer::mediaStatusChanged, player,
+            [player](QMediaPlayer::MediaStatus status) { answer_loading(player, status); });
+    }
+    if (!loading(player)) {
+        player->setProperty(start_on_load, QVariant());
+        player->play();
+        return;
+    }
+    player->setProperty(start_on_load, true);
+}
 
 void make_sound_player(QObject* owner, QMediaPlayer*& player, QAudioOutput*& output, float volume)
 {
@@ -383,6 +434,7 @@ void release_stream(QMediaPlayer* player)
     if (!player)
         return;
     player->setProperty(pending, QVariant());
+    player->setProperty(start_on_load, QVariant());
     player->stop();
     player->setSource(QUrl());
 }
@@ -474,7 +526,7 @@ void replay(QMediaPlayer* player)
     if (player->playbackState() == QMediaPlayer::PlayingState && !loading(player))
         player->setPosition(0);
     else
-        player->play();
+        start_once_loaded(player);
 }
 
 bool sound_waiting(const QMediaPlayer* player)

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -41,6 +43,7 @@ private slots:
     void toolsAnswerAtOnceWhileTheirSoundsPlay();
     void aLevelWonWhileItsSoundPlaysGoesAtOnce();
     void soundsStartOnlyWhereTheyCanBeHeard();
+    void aSoundThatFailsToLoadHoldsNothing();
 };
 
 void TestAnswers::initTestCase()
@@ -122,6 +125,38 @@ void TestAnswers::soundsStartOnlyWhereTheyCanBeHeard()
     testkit::let_sound_load(level->sound);
     const bool playing = level->sound->playbackState() == QMediaPlayer::PlayingState;
     QCOMPARE(playing, levelkit::sound_device());
+    testkit::let_sound_load(level->sound);
+}
+
+// Now and then, on a busy machine, the media back end fails to load a sound that is fine. A sound
+// that cannot load at all stands in for it here: it is loaded once more, then left silent, and the
+// next press is answered at once, with its own sound.
+void TestAnswers::aSoundThatFailsToLoadHoldsNothing()
+{
+    if (!levelkit::sound_device())
+        QSKIP("with no sound output, no sound is ever started, so none is loaded again");
+    QTemporaryFile broken;
+    QVERIFY(broken.open());
+    broken.write(QByteArray(4096, 'x'));
+    broken.flush();
+    const QUrl url = QUrl::fromLocalFile(broken.fileName());
+
+    auto level = testkit::make_level<Level_02>(2);
+    level->showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(level.get()));
+    QSignalSpy sources(level->sound, &QMediaPlayer::sourceChanged);
+    levelkit::play(level->sound, url.toString());
+    QTRY_COMPARE(sources.size(), 3); // given, let go of, given again
+    QCOMPARE(sources.at(2).at(0).toUrl(), url);
+    QTRY_COMPARE(level->sound->mediaStatus(), QMediaPlayer::InvalidMedia);
+    QCOMPARE(level->sound->playbackState(), QMediaPlayer::StoppedState);
+
+    QElapsedTimer clock;
+    clock.start();
+    testkit::click(level.get(), testkit::grip(level->instruments[level->value_m[1]]));
+    QTRY_COMPARE(level->sound->source(), QUrl(levelkit::wrong_sound));
+    QVERIFY2(clock.elapsed() <= answer_bound_ms, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(level->sound->playbackState(), QMediaPlayer::PlayingState);
     testkit::let_sound_load(level->sound);
 }
 
