@@ -69,6 +69,15 @@ void keep_frames_if_small(QMovie* movie, QSize size)
         movie->setCacheMode(QMovie::CacheAll);
 }
 
+// Kept frames are decoded once at the sprite's size, the first one too, and then shown as they
+// are. Frames decoded on every pass stay at the file's own size (an invalid size) and are scaled
+// smoothly as they are painted: scaling each whole frame as it is decoded costs a big animation
+// far more than painting it scaled, and only the repainted part of the sprite is then scaled.
+QSize decoded_size(const QMovie* movie, QSize shown)
+{
+    return movie->cacheMode() == QMovie::CacheAll ? shown : QSize();
+}
+
 // The animation player of a picture path, or none for a still picture.
 QMovie* animation_for(const QString& path)
 {
@@ -194,8 +203,7 @@ void PicObject::animation_start(int w, int h)
     if (!is_animation(path_to_image))
         return;
     keep_frames_if_small(movie, QSize(w, h));
-    // Frames are decoded at the sprite's size, the first one too: it is kept with the others.
-    movie->setScaledSize(QSize(w, h));
+    movie->setScaledSize(decoded_size(movie, QSize(w, h)));
     movie->start();
     resize(w, h);
     pacing::AnimationSleeper::sleep_if_unseen(this); // started out of sight, it waits to be seen
@@ -239,6 +247,20 @@ const QImage& PicObject::file_picture()
         decoded_path = path_to_image;
     }
     return decoded;
+}
+
+void PicObject::paintEvent(QPaintEvent* event)
+{
+    // The label's own painting stretches a frame of another size without smoothing.
+    const QMovie* shown = QLabel::movie();
+    const QRect area = contentsRect();
+    if (!shown || shown->currentPixmap().isNull() || shown->currentPixmap().size() == area.size()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(area, shown->currentPixmap());
 }
 
 void PicObject::mousePressEvent(QMouseEvent* event)
