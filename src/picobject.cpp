@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <QMovie>
 #include <QPainter>
 #include <QSize>
@@ -69,13 +70,20 @@ void keep_frames_if_small(QMovie* movie, QSize size)
         movie->setCacheMode(QMovie::CacheAll);
 }
 
-// Kept frames are decoded once at the sprite's size, the first one too, and then shown as they
-// are. Frames decoded on every pass stay at the file's own size (an invalid size) and are scaled
-// smoothly as they are painted: scaling each whole frame as it is decoded costs a big animation
-// far more than painting it scaled, and only the repainted part of the sprite is then scaled.
+// The size an animation's frames are decoded at. Kept frames are decoded once at the sprite's
+// size, the first one too, and then shown as they are; so is every frame of an animation shown
+// smaller than its file. An animation shown larger than its file and decoded on every pass keeps
+// the file's own size (an invalid size) and is stretched smoothly as it is painted: enlarging
+// each whole frame as it is decoded costs a full-screen celebration far more than painting it
+// enlarged, and its frames take a fraction of the memory.
 QSize decoded_size(const QMovie* movie, QSize shown)
 {
-    return movie->cacheMode() == QMovie::CacheAll ? shown : QSize();
+    if (movie->cacheMode() == QMovie::CacheAll)
+        return shown;
+    const QSize own = QImageReader(movie->fileName()).size();
+    const bool enlarged =
+        own.isValid() && own.width() <= shown.width() && own.height() <= shown.height();
+    return enlarged ? QSize() : shown;
 }
 
 // The animation player of a picture path, or none for a still picture.
@@ -251,7 +259,7 @@ const QImage& PicObject::file_picture()
 
 void PicObject::paintEvent(QPaintEvent* event)
 {
-    // The label's own painting stretches a frame of another size without smoothing.
+    // The label's own painting would stretch a frame of another size without smoothing.
     const QMovie* shown = QLabel::movie();
     const QRect area = contentsRect();
     if (!shown || shown->currentPixmap().isNull() || shown->currentPixmap().size() == area.size()) {

@@ -5,10 +5,12 @@
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QList>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -17,6 +19,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -94,6 +97,26 @@ QByteArray two_frame_gif()
     return QByteArray(reinterpret_cast<const char*>(bytes), int(sizeof bytes));
 }
 
+// The largest difference of any colour channel at any pixel; -1 for pictures of other sizes.
+int largest_difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage one = a.convertToFormat(QImage::Format_RGB32);
+    const QImage other = b.convertToFormat(QImage::Format_RGB32);
+    int largest = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(one.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(other.constScanLine(y));
+        for (int x = 0; x < one.width(); ++x) {
+            largest = std::max({largest, std::abs(qRed(p[x]) - qRed(q[x])),
+                                std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                std::abs(qBlue(p[x]) - qBlue(q[x]))});
+        }
+    }
+    return largest;
+}
+
 void send_mouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
                 Qt::MouseButtons buttons)
 {
@@ -149,6 +172,8 @@ private slots:
     void still_path_shows_nothing_until_resized();
     void gif_test_is_lower_case_data();
     void gif_test_is_lower_case();
+    void big_animation_looks_smoothly_scaled_data();
+    void big_animation_looks_smoothly_scaled();
 
     void opacity_clamps_and_signals_first_data();
     void opacity_clamps_and_signals_first();
@@ -341,6 +366,59 @@ void TestPicObject::gif_test_is_lower_case()
         QCOMPARE(sprite->QLabel::pixmap().cacheKey(), shown_still.cacheKey());
         QVERIFY(!sprite->QLabel::movie());
     }
+}
+
+// The celebrations' big animations decode their frames one at a time on every pass. Whatever
+// size a sprite shows one at, its frame looks like the file's frame scaled smoothly to the sprite,
+// as the reader scales it; shown larger than its file, the frame is held at the file's own size
+// and enlarged only as it is painted.
+void TestPicObject::big_animation_looks_smoothly_scaled_data()
+{
+    QTest::addColumn<QString>("animation");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("held_at_file_size");
+
+    const QString confetti = QStringLiteral(":/resource/lev_04/confetti-12.gif");
+    const QString victory = QStringLiteral(":/resource/lev_01/victory.gif");
+    QTest::newRow("portrait confetti, whole 1920x1080 window")
+        << confetti << QSize(1920, 1080) << true;
+    QTest::newRow("end screen at 1920x1080") << victory << QSize(960, 540) << true;
+    QTest::newRow("end screen at 1024x600, smaller than its file")
+        << victory << QSize(512, 300) << false;
+    QTest::newRow("wider and lower than its file") << victory << QSize(1000, 400) << false;
+}
+
+void TestPicObject::big_animation_looks_smoothly_scaled()
+{
+    QFETCH(QString, animation);
+    QFETCH(QSize, shown);
+    QFETCH(bool, held_at_file_size);
+    QImageReader file(animation);
+    const QSize own = file.size();
+    file.setScaledSize(shown);
+    const QImage first_frame = file.read();
+    QVERIFY(!first_frame.isNull());
+    const QColor background(250, 244, 230);
+
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, background);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    window.resize(shown);
+    auto* sprite = new PicObject(animation, &window);
+    window.show();
+    sprite->animation_start(shown.width(), shown.height());
+    sprite->animation_stop(); // the first frame stays on screen
+    QCOMPARE(sprite->movie->currentPixmap().size(), held_at_file_size ? own : shown);
+
+    QImage expected(shown, QImage::Format_RGB32);
+    expected.fill(background);
+    QPainter painter(&expected);
+    painter.drawImage(0, 0, first_frame);
+    painter.end();
+    const int difference = largest_difference(window.grab(sprite->geometry()).toImage(), expected);
+    QVERIFY2(difference >= 0 && difference <= 4, qPrintable(QString::number(difference)));
 }
 
 // ------------------------------------------------------------------------- fading and turning
