@@ -72,18 +72,17 @@ void keep_frames_if_small(QMovie* movie, QSize size)
 
 // The size an animation's frames are decoded at. Kept frames are decoded once at the sprite's
 // size, the first one too, and then shown as they are; so is every frame of an animation shown
-// smaller than its file. An animation shown larger than its file and decoded on every pass keeps
-// the file's own size (an invalid size) and is stretched smoothly as it is painted: enlarging
-// each whole frame as it is decoded costs a full-screen celebration far more than painting it
-// enlarged, and its frames take a fraction of the memory.
+// smaller than its file both ways. Any other animation decoded on every pass keeps the file's own
+// size (an invalid size) and is stretched smoothly as it is painted: enlarging each whole frame
+// as it is decoded costs a full-screen celebration far more than painting it enlarged, and its
+// frames take less memory.
 QSize decoded_size(const QMovie* movie, QSize shown)
 {
     if (movie->cacheMode() == QMovie::CacheAll)
         return shown;
     const QSize own = QImageReader(movie->fileName()).size();
-    const bool enlarged =
-        own.isValid() && own.width() <= shown.width() && own.height() <= shown.height();
-    return enlarged ? QSize() : shown;
+    const bool shrunk = own.width() > shown.width() && own.height() > shown.height();
+    return own.isValid() && !shrunk ? QSize() : shown;
 }
 
 // The animation player of a picture path, or none for a still picture.

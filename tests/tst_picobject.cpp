@@ -385,7 +385,9 @@ void TestPicObject::big_animation_looks_smoothly_scaled_data()
     QTest::newRow("end screen at 1920x1080") << victory << QSize(960, 540) << true;
     QTest::newRow("end screen at 1024x600, smaller than its file")
         << victory << QSize(512, 300) << false;
-    QTest::newRow("wider and lower than its file") << victory << QSize(1000, 400) << false;
+    QTest::newRow("wider and lower than its file") << victory << QSize(1000, 400) << true;
+    QTest::newRow("fireworks, wider and lower than their file")
+        << QStringLiteral(":/resource/lev_02/salut.gif") << QSize(960, 540) << true;
 }
 
 void TestPicObject::big_animation_looks_smoothly_scaled()
