@@ -17,7 +17,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QList>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <atomic>
@@ -110,6 +112,33 @@ constexpr long allowed_resident_growth_kb = 256 * 1024;
 constexpr long allowed_resident_growth_kb = 16 * 1024;
 #endif
 
+// Starts every thread of the toolkit's shared thread pool and keeps them for the whole run. The
+// pool starts its threads one by one as work comes (large pictures are converted and scaled on it)
+// and lets each go after half a minute without work: left to itself it would add and take away a
+// few threads, two objects each, from one game to the next.
+void keep_every_pool_thread()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    const int threads = pool->maxThreadCount();
+    struct Gates
+    {
+        QSemaphore started, go, finished;
+    };
+    // Shared with the tasks, which may still be leaving the last gate when this returns.
+    const auto gates = std::make_shared<Gates>();
+    for (int i = 0; i < threads; ++i) {
+        pool->start([gates] {
+            gates->started.release();
+            gates->go.acquire(); // each task holds its thread until all have one
+            gates->finished.release();
+        });
+    }
+    gates->started.acquire(threads);
+    gates->go.release(threads);
+    gates->finished.acquire(threads);
+}
+
 // Objects deleted later are deleted now, so that the count shows what truly stays.
 void settle_deletions()
 {
@@ -144,6 +173,7 @@ void TestLongPlay::initTestCase()
     QVERIFY(!qtHookData[AddQObject] && !qtHookData[RemoveQObject]); // no inspector is attached
     qtHookData[AddQObject] = reinterpret_cast<quintptr>(&object_made);
     qtHookData[RemoveQObject] = reinterpret_cast<quintptr>(&object_destroyed);
+    keep_every_pool_thread();
 }
 
 void TestLongPlay::cleanupTestCase()
