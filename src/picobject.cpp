@@ -134,6 +134,50 @@ int step_onto(int value, int target, int step)
 
 } // namespace
 
+// An animation's picture (its first frame) is read only when it is asked for: the label shows the
+// animation's own frames, so most animations never need it.
+SpritePicture::SpritePicture(QString path)
+    : path(std::move(path))
+{
+    if (!is_animation(this->path))
+        held.load(this->path);
+}
+
+SpritePicture& SpritePicture::operator=(const QPixmap& picture)
+{
+    path.clear();
+    held = picture;
+    return *this;
+}
+
+QPixmap SpritePicture::picture() const
+{
+    if (!held.isNull() || path.isEmpty())
+        return held;
+    return QPixmap(path);
+}
+
+QImage SpritePicture::toImage() const
+{
+    return picture().toImage();
+}
+
+QSize SpritePicture::size() const
+{
+    return picture().size();
+}
+
+bool SpritePicture::isNull() const
+{
+    return picture().isNull();
+}
+
+void SpritePicture::let_go()
+{
+    if (!path.isEmpty())
+        held = QPixmap();
+}
+
 PicObject::PicObject(QWidget* parent)
     : QLabel(parent)
     , timer_move(new QTimer)
@@ -149,7 +193,7 @@ PicObject::PicObject(QString path, QWidget* parent)
     , timer_move(new QTimer)
     , path_to_image(std::move(path))
 {
-    pixmap.load(path_to_image);
+    pixmap = SpritePicture(path_to_image); // held until the sprite is first fitted
     movie = animation_for(path_to_image);
     if (movie)
         setMovie(movie);
@@ -163,9 +207,8 @@ PicObject::PicObject(QString path, int w, int h, QWidget* parent)
     , path_to_image(std::move(path))
 {
     resize(w, h);
-    pixmap.load(path_to_image);
-    pixmap1 = fitted(pixmap, w, h);
-    setPixmap(pixmap1);
+    pixmap = SpritePicture(path_to_image);
+    fit_picture(pixmap.picture());
     movie = animation_for(path_to_image);
     if (movie)
         setMovie(movie); // an animation waits for animation_start, showing nothing until then
@@ -184,9 +227,8 @@ PicObject::~PicObject()
 void PicObject::load(QString path)
 {
     path_to_image = std::move(path);
-    pixmap.load(path_to_image);
-    pixmap1 = fitted(pixmap, width(), height());
-    setPixmap(pixmap1);
+    pixmap = SpritePicture(path_to_image);
+    fit_picture(pixmap.picture());
     if (is_animation(path_to_image)) {
         // The label lets go of the old player before it is deleted.
         QMovie* old_movie = movie;
@@ -200,8 +242,7 @@ void PicObject::load(QString path)
 void PicObject::resize_object(int w, int h)
 {
     resize(w, h);
-    pixmap1 = fitted(pixmap, w, h);
-    setPixmap(pixmap1);
+    fit_picture(pixmap.picture());
     stretch_over_rect(this);
 }
 
@@ -227,8 +268,7 @@ void PicObject::rotate_object(int angle)
     // Always from the source picture, so a tile turned to 90 degrees twice shows 90, not 180.
     QTransform turn;
     turn.rotate(angle, Qt::ZAxis);
-    pixmap1 = fitted(pixmap.transformed(turn, Qt::FastTransformation), width(), height());
-    setPixmap(pixmap1);
+    fit_picture(pixmap.picture().transformed(turn, Qt::FastTransformation));
     stretch_over_rect(this);
     emit changig_angle();
 }
@@ -239,10 +279,17 @@ void PicObject::opacity(int opacity)
     // Always from the file's picture, so fading in after fading out shows it fully opaque again.
     QImage image = file_picture(); // faded on a copy of its own
     fade(image, std::clamp(opacity, 0, 255));
-    pixmap1 = fitted(QPixmap::fromImage(image), width(), height());
-    setPixmap(pixmap1);
+    fit_picture(QPixmap::fromImage(image));
     pixmap = pixmap1; // later resizes and turns keep the fade
     stretch_over_rect(this);
+}
+
+// Shows `picture` fitted to the sprite's size; from then on the sprite holds only that drawing.
+void PicObject::fit_picture(const QPixmap& picture)
+{
+    pixmap1 = fitted(picture, width(), height());
+    setPixmap(pixmap1);
+    pixmap.let_go();
 }
 
 // The picture file is read once for each path: a fade-in asks for it on every step, 255 times

@@ -11,6 +11,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -182,6 +183,8 @@ private slots:
     void rotation_starts_from_source_data();
     void rotation_starts_from_source();
     void faded_picture_rotates_faded();
+    void drawn_sprite_lets_go_of_its_file_picture_data();
+    void drawn_sprite_lets_go_of_its_file_picture();
 
     void glide_positions_tick_by_tick_data();
     void glide_positions_tick_by_tick();
@@ -555,6 +558,42 @@ void TestPicObject::faded_picture_rotates_faded()
     sprite.rotate_object(45);
     QCOMPARE(colour_at(sprite.pixmap1, 0.0, 0.0).alpha(), 0);
     QVERIFY(std::abs(colour_at(sprite.pixmap1, 0.5, 0.5).alpha() - 100) <= 2);
+}
+
+void TestPicObject::drawn_sprite_lets_go_of_its_file_picture_data()
+{
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"made at its size", "resized", "turned", "given a new picture"})
+        QTest::newRow(how) << how;
+}
+
+// Once a sprite has drawn its picture at its size, nothing but the pixmap cache shares the file's
+// picture any more; asked for another size afterwards, the sprite reads the file again, as it
+// stands in its file.
+void TestPicObject::drawn_sprite_lets_go_of_its_file_picture()
+{
+    QFETCH(QString, how);
+    QPixmapCache::clear();
+    QWidget window;
+    std::unique_ptr<PicObject> sprite;
+    if (how == QLatin1String("made at its size")) {
+        sprite = std::make_unique<PicObject>(file("tall.png"), 40, 40, &window);
+    } else {
+        sprite = std::make_unique<PicObject>(file("tall.png"), &window);
+        sprite->resize_object(40, 40);
+        if (how == QLatin1String("turned"))
+            sprite->rotate_object(90);
+        if (how == QLatin1String("given a new picture"))
+            sprite->load(file("tall.png"));
+    }
+    QPixmap file_picture(file("tall.png")); // shares the decoded picture with the cache
+    QPixmapCache::clear();
+    QVERIFY(file_picture.isDetached());
+
+    sprite->resize_object(60, 60);
+    QCOMPARE(sprite->pixmap1.size(), QSize(30, 60)); // a new size starts from the upright file
+    QCOMPARE(colour_at(sprite->pixmap1, 0.5, 0.5), QColor(Qt::green));
+    QCOMPARE(sprite->pixmap.size(), QSize(100, 200));
 }
 
 // ----------------------------------------------------------------------------------- gliding
