@@ -3,7 +3,12 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPixmapCache>
 #include <QWidget>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace windowstore {
 
@@ -13,12 +18,27 @@ namespace {
 // window's size again.
 const QSize released_size(1, 1);
 
+// Empties the pixmap cache, and gives the memory freed with it and with the screens before back to
+// the system. The GNU C library keeps freed memory for later use rather than give it back, more of
+// it the larger the blocks freed before (a screen's pictures are blocks of megabytes), and gives
+// it back only when asked; other C libraries give large blocks back as they are freed.
+void let_go_of_read_pictures()
+{
+    QPixmapCache::clear();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 HiddenWindowStore::HiddenWindowStore(QObject* parent)
     : QObject(parent)
 {
     QCoreApplication::instance()->installEventFilter(this);
+    settle.setSingleShot(true);
+    settle.setInterval(settle_ms);
+    connect(&settle, &QTimer::timeout, this, &let_go_of_read_pictures);
 }
 
 HiddenWindowStore::~HiddenWindowStore()
@@ -28,10 +48,14 @@ HiddenWindowStore::~HiddenWindowStore()
 
 bool HiddenWindowStore::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Hide || !watched->isWidgetType())
+    const bool shown = event->type() == QEvent::Show;
+    if ((!shown && event->type() != QEvent::Hide) || !watched->isWidgetType())
         return false;
     auto* window = static_cast<QWidget*>(watched);
-    if (!window->isWindow() || window->isVisible())
+    if (!window->isWindow())
+        return false;
+    settle.start(); // from the last change of screen on
+    if (shown || window->isVisible())
         return false;
     if (QBackingStore* store = window->backingStore())
         store->resize(released_size);

@@ -2,6 +2,7 @@
 #define WINDOWSTORE_H
 
 #include <QObject>
+#include <QTimer>
 
 // What keeps the game small in memory while it moves from screen to screen: the start screen stays
 // hidden through the whole game and the hub through every level, and each window keeps a picture of
@@ -11,14 +12,25 @@ namespace windowstore {
 // Lets every window of the application give back the picture it keeps for the screen as soon as it
 // is hidden. Shown again, the window paints itself anew in full, as any window does that comes
 // back on screen.
+//
+// A moment after the game has moved to another screen (a window shown or hidden), it also lets go
+// of the pictures that the screens built so far read and no longer need: every picture read from a
+// file stays in Qt's pixmap cache until the cache is full, some 10 MB, while the sprites already
+// hold what they show. A moment later, not at once, so the new screen is built and on screen first.
 class HiddenWindowStore : public QObject
 {
 public:
     explicit HiddenWindowStore(QObject* parent = nullptr);
     ~HiddenWindowStore() override;
 
+    // How long after the last window was shown or hidden the pictures are let go of.
+    static constexpr int settle_ms = 500;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTimer settle;
 };
 
 // Installs it on the application, for as long as `owner` lives.

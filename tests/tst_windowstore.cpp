@@ -1,5 +1,6 @@
 // A hidden window gives back the picture it keeps for the screen, and paints itself anew in full
-// when it is shown again; hiding a part of a window that stays on screen gives back nothing.
+// when it is shown again; hiding a part of a window that stays on screen gives back nothing. A
+// moment after a window is shown or hidden, the pictures read from files are no longer cached.
 
 #include "windowstore.h"
 
@@ -7,6 +8,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPaintEvent>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QtTest>
 
 #include <memory>
@@ -41,6 +44,8 @@ private slots:
     void hiddenWindowGivesBackItsStore();
     void windowShownAgainPaintsInFull();
     void hiddenPartKeepsTheWindowsStore();
+    void changeOfScreenLetsGoOfCachedPictures_data();
+    void changeOfScreenLetsGoOfCachedPictures();
 
 private:
     void show_window();
@@ -99,6 +104,29 @@ void TestWindowStore::hiddenPartKeepsTheWindowsStore()
     show_window();
     part->hide();
     QCOMPARE(window->backingStore()->size(), window->size());
+}
+
+// What a screen read while it was built stays cached while it is shown and on screen, and is let
+// go of a moment later; so is what the screen before it read.
+void TestWindowStore::changeOfScreenLetsGoOfCachedPictures_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("window shown") << false;
+    QTest::newRow("window hidden") << true;
+}
+
+void TestWindowStore::changeOfScreenLetsGoOfCachedPictures()
+{
+    QFETCH(bool, hidden);
+    if (hidden)
+        show_window();
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    QVERIFY(QPixmapCache::insert(QStringLiteral("read while building"), picture));
+    window->setVisible(!hidden);
+    QPixmap found;
+    QVERIFY(QPixmapCache::find(QStringLiteral("read while building"), &found));
+    QTRY_VERIFY(!QPixmapCache::find(QStringLiteral("read while building"), &found));
 }
 
 QTEST_MAIN(TestWindowStore)
