@@ -238,7 +238,10 @@ private:
 QLabel* make_background(QMainWindow* window, const QString& picture)
 {
     auto* background = new Background(window);
-    background->setStyleSheet(border_image(picture));
+    // Setting the style sheet reads the picture, the largest of a screen: while a screen's sprites
+    // read theirs side by side, this one is read beside them.
+    PicObject::ReadingTogether::meanwhile(
+        background, [background, picture] { background->setStyleSheet(border_image(picture)); });
     window->setCentralWidget(background);
     background->show();
     return background;

@@ -10,6 +10,7 @@
 #include "levelkit.h"
 #include "pacing.h"
 #include "parentkeys.h"
+#include "picobject.h"
 #include "windowstore.h"
 
 #include <QAudioOutput>
@@ -155,7 +156,10 @@ void MainWindow::create_level(Level*& level)
     connect(this, &MainWindow::width_scr, level, &Level::get_width);
     connect(this, &MainWindow::height_scr, level, &Level::get_height);
     screen_size();
-    level->initial();
+    {
+        PicObject::ReadingTogether pictures; // all read by the time the level is first shown
+        level->initial();
+    }
     // Made before the win handler, so that a win records the next level before it is handled.
     connect(level, &Level::next_level, this, &MainWindow::get_current_level);
 }

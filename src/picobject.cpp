@@ -2,19 +2,34 @@
 
 #include "pacing.h"
 
+#include <QAtomicInt>
 #include <QColor>
+#include <QCoreApplication>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QList>
 #include <QMovie>
 #include <QPainter>
+#include <QPointer>
+#include <QSemaphore>
 #include <QSize>
 #include <QSizePolicy>
+#include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTransform>
 
+#include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -132,6 +147,144 @@ int step_onto(int value, int target, int step)
     return value < target ? std::min(value + step, target) : std::max(value - step, target);
 }
 
+// How many ReadingTogether live now, and the sprites whose pictures wait for them to be read.
+int reading_together = 0;
+QList<QPointer<PicObject>>& awaiting()
+{
+    static QList<QPointer<PicObject>> sprites;
+    return sprites;
+}
+
+// The work left for the GUI thread to do while the pictures are read, each for its object.
+struct Meanwhile
+{
+    QPointer<QObject> object;
+    std::function<void()> work;
+};
+QList<Meanwhile>& meanwhile_work()
+{
+    static QList<Meanwhile> work;
+    return work;
+}
+
+void do_meanwhile_work()
+{
+    const QList<Meanwhile> work = std::exchange(meanwhile_work(), {});
+    for (const Meanwhile& w : work) {
+        if (w.object)
+            w.work();
+    }
+}
+
+// The helpers that read pictures beside the GUI thread. Reading the files is what takes most of
+// the time a screen needs to open (inflating the pictures' pixels), and the pictures of a screen
+// are many. The helpers stay for the whole game, so each keeps its own small heap for the
+// readers' bookkeeping instead of new threads making new ones for every screen.
+constexpr int most_helpers = 7;
+QThreadPool& picture_readers()
+{
+    static QThreadPool* pool = [] {
+        auto* readers = new QThreadPool(QCoreApplication::instance());
+        readers->setExpiryTimeout(-1);
+        readers->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, most_helpers));
+        return readers;
+    }();
+    return *pool;
+}
+
+// An image of the size and pixel format the file's reader will make, so that the reader fills it
+// in: its pixels are then held on the GUI thread's heap, as a picture read there would be. Null
+// where the reader cannot tell (the reader then makes its own).
+QImage blank_for(const QString& path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (!size.isValid() || format == QImage::Format_Invalid)
+        return QImage();
+    return QImage(size, format);
+}
+
+// The pixel format a pixmap with transparency is painted from on this screen.
+QImage::Format pixmap_alpha_format()
+{
+    QPixmap probe(1, 1);
+    probe.fill(Qt::transparent);
+    return probe.toImage().format();
+}
+
+// Reads the file into `picture` (null if it cannot be read, as QPixmap::load() leaves it), and
+// when pixmaps with transparency are premultiplied, premultiplies it in place as making the pixmap
+// would: a picture without any transparent pixel stays the same, and is shown opaque all the same.
+void read_into(const QString& path, QImage& picture, QImage::Format alpha_format)
+{
+    QImageReader reader(path);
+    if (!reader.read(&picture)) {
+        picture = QImage();
+        return;
+    }
+    if (picture.format() == QImage::Format_ARGB32
+        && alpha_format == QImage::Format_ARGB32_Premultiplied)
+        picture.convertTo(alpha_format);
+}
+
+// Reads every file into its picture, the helpers and the GUI thread side by side. The GUI thread
+// first does `meanwhile`, then reads what is left, and hands each picture to `take` as soon as it
+// is read, in any order; it returns once all have been taken.
+void read_side_by_side(const QStringList& paths, const std::function<void()>& meanwhile,
+                       const std::function<void(qsizetype, QImage)>& take)
+{
+    const qsizetype count = paths.size();
+    QList<QImage> pictures;
+    for (const QString& path : paths)
+        pictures.append(blank_for(path));
+    // The largest first: none of them is then left to be read alone at the end.
+    QList<qsizetype> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return pictures[a].sizeInBytes() > pictures[b].sizeInBytes();
+    });
+    const QImage::Format alpha_format = pixmap_alpha_format();
+    std::atomic<qsizetype> next{0};
+    std::vector<QAtomicInt> read(static_cast<size_t>(count));
+    QSemaphore one_read;
+    auto read_one = [&] {
+        const qsizetype k = next++;
+        if (k >= count)
+            return false;
+        const qsizetype i = order[k];
+        read_into(paths[i], pictures[i], alpha_format);
+        read[static_cast<size_t>(i)].storeRelease(1);
+        one_read.release();
+        return true;
+    };
+    QThreadPool& readers = picture_readers();
+    const qsizetype helpers = std::min<qsizetype>(count, readers.maxThreadCount());
+    for (qsizetype h = 0; h < helpers; ++h) {
+        readers.start([&] {
+            while (read_one()) {
+            }
+        });
+    }
+    meanwhile();
+    QList<bool> taken(count, false);
+    for (qsizetype left = count; left > 0;) {
+        bool took = false;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!taken[i] && read[static_cast<size_t>(i)].loadAcquire()) {
+                taken[i] = true;
+                take(i, std::move(pictures[i]));
+                --left;
+                took = true;
+            }
+        }
+        // Nothing read since the last look: the GUI thread reads one itself, or waits for one.
+        if (!took && !read_one())
+            one_read.acquire();
+    }
+    readers.waitForDone();
+}
+
 } // namespace
 
 // An animation's picture (its first frame) is read only when it is asked for: the label shows the
@@ -172,6 +325,12 @@ bool SpritePicture::isNull() const
     return picture().isNull();
 }
 
+void SpritePicture::hold(QString file, QPixmap picture)
+{
+    path = std::move(file);
+    held = std::move(picture);
+}
+
 void SpritePicture::let_go()
 {
     if (!path.isEmpty())
@@ -193,7 +352,7 @@ PicObject::PicObject(QString path, QWidget* parent)
     , timer_move(new QTimer)
     , path_to_image(std::move(path))
 {
-    pixmap = SpritePicture(path_to_image); // held until the sprite is first fitted
+    read_picture(); // held until the sprite is first fitted
     movie = animation_for(path_to_image);
     if (movie)
         setMovie(movie);
@@ -207,8 +366,8 @@ PicObject::PicObject(QString path, int w, int h, QWidget* parent)
     , path_to_image(std::move(path))
 {
     resize(w, h);
-    pixmap = SpritePicture(path_to_image);
-    fit_picture(pixmap.picture());
+    read_picture();
+    show_fitted(w, h);
     movie = animation_for(path_to_image);
     if (movie)
         setMovie(movie); // an animation waits for animation_start, showing nothing until then
@@ -227,8 +386,8 @@ PicObject::~PicObject()
 void PicObject::load(QString path)
 {
     path_to_image = std::move(path);
-    pixmap = SpritePicture(path_to_image);
-    fit_picture(pixmap.picture());
+    read_picture();
+    show_fitted(width(), height());
     if (is_animation(path_to_image)) {
         // The label lets go of the old player before it is deleted.
         QMovie* old_movie = movie;
@@ -242,7 +401,7 @@ void PicObject::load(QString path)
 void PicObject::resize_object(int w, int h)
 {
     resize(w, h);
-    fit_picture(pixmap.picture());
+    show_fitted(w, h);
     stretch_over_rect(this);
 }
 
@@ -266,6 +425,7 @@ void PicObject::animation_stop()
 void PicObject::rotate_object(int angle)
 {
     // Always from the source picture, so a tile turned to 90 degrees twice shows 90, not 180.
+    settle_picture();
     QTransform turn;
     turn.rotate(angle, Qt::ZAxis);
     fit_picture(pixmap.picture().transformed(turn, Qt::FastTransformation));
@@ -275,6 +435,7 @@ void PicObject::rotate_object(int angle)
 
 void PicObject::opacity(int opacity)
 {
+    settle_picture();
     emit changing_opacity_signal();
     // Always from the file's picture, so fading in after fading out shows it fully opaque again.
     QImage image = file_picture(); // faded on a copy of its own
@@ -287,7 +448,12 @@ void PicObject::opacity(int opacity)
 // Shows `picture` fitted to the sprite's size; from then on the sprite holds only that drawing.
 void PicObject::fit_picture(const QPixmap& picture)
 {
-    pixmap1 = fitted(picture, width(), height());
+    fit_picture(picture, size());
+}
+
+void PicObject::fit_picture(const QPixmap& picture, QSize size)
+{
+    pixmap1 = fitted(picture, size.width(), size.height());
     setPixmap(pixmap1);
     pixmap.let_go();
 }
@@ -303,8 +469,93 @@ const QImage& PicObject::file_picture()
     return decoded;
 }
 
+// The still picture of path_to_image as `pixmap`: read at once, or, while sprites read together,
+// later with the others. An animation's first frame is read at once: its player reads the file
+// again anyway.
+void PicObject::read_picture()
+{
+    if (reading_together == 0 || path_to_image.isEmpty() || is_animation(path_to_image)) {
+        pixmap = SpritePicture(path_to_image);
+        awaited = false;
+        fit_awaited.reset();
+        return;
+    }
+    if (!awaited)
+        awaiting().append(this);
+    awaited = true;
+}
+
+// Shows the picture fitted into w x h, at once or as soon as it has been read.
+void PicObject::show_fitted(int w, int h)
+{
+    if (awaited) {
+        fit_awaited = QSize(w, h);
+        return;
+    }
+    fit_picture(pixmap.picture(), QSize(w, h));
+}
+
+// For what needs the picture as it is: reads it now, with every other one still awaited.
+void PicObject::settle_picture()
+{
+    if (awaited)
+        read_awaited_pictures();
+}
+
+void PicObject::receive_picture(QPixmap picture)
+{
+    awaited = false;
+    pixmap.hold(path_to_image, std::move(picture));
+    if (fit_awaited) {
+        show_fitted(fit_awaited->width(), fit_awaited->height());
+        fit_awaited.reset();
+    }
+}
+
+// Each file is read once however many sprites show it, and they share its picture.
+void PicObject::read_awaited_pictures()
+{
+    QList<QPointer<PicObject>> sprites = std::exchange(awaiting(), {});
+    QStringList paths;
+    QHash<QString, QList<QPointer<PicObject>>> showing; // the sprites that show each file
+    for (const QPointer<PicObject>& sprite : sprites) {
+        if (!sprite || !sprite->awaited)
+            continue; // gone meanwhile, or given an animation, which is read at once
+        if (!showing.contains(sprite->path_to_image))
+            paths.append(sprite->path_to_image);
+        showing[sprite->path_to_image].append(sprite);
+    }
+    read_side_by_side(paths, do_meanwhile_work, [&](qsizetype i, QImage picture) {
+        const QPixmap shared = QPixmap::fromImage(std::move(picture));
+        for (const QPointer<PicObject>& sprite : showing.value(paths[i])) {
+            if (sprite)
+                sprite->receive_picture(shared);
+        }
+    });
+}
+
+PicObject::ReadingTogether::ReadingTogether()
+{
+    ++reading_together;
+}
+
+void PicObject::ReadingTogether::meanwhile(QObject* object, std::function<void()> work)
+{
+    if (reading_together == 0)
+        work();
+    else
+        meanwhile_work().append({object, std::move(work)});
+}
+
+PicObject::ReadingTogether::~ReadingTogether()
+{
+    if (--reading_together == 0)
+        read_awaited_pictures();
+}
+
 void PicObject::paintEvent(QPaintEvent* event)
 {
+    settle_picture();
     // The label's own painting would stretch a frame of another size without smoothing.
     const QMovie* shown = QLabel::movie();
     const QRect area = contentsRect();

@@ -4,10 +4,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 class QMouseEvent;
 class QMovie;
+class QPaintEvent;
 class QTimer;
 
 // The picture a sprite was given, as its file holds it. A sprite needs it only to draw itself at a
@@ -28,6 +33,8 @@ public:
     QSize size() const;
     bool isNull() const;
 
+    // Holds `picture`, already read from `file`, as if it had been read here.
+    void hold(QString file, QPixmap picture);
     // Drops the decoded picture when it can be read again from its file.
     void let_go();
 
@@ -44,6 +51,26 @@ class PicObject : public QLabel
     Q_OBJECT
 
 public:
+    // While one of these lives, a sprite given a still picture reads the file later, together with
+    // the others given theirs meanwhile, side by side on several cores: all of them as soon as
+    // one is needed as it is (turned, faded or painted), and at the latest when
+    // the last of these ends. A screen built inside one opens sooner and is complete, picture
+    // for picture the same, when it ends. Outside one, a sprite reads its picture at once.
+    class ReadingTogether
+    {
+    public:
+        ReadingTogether();
+        ~ReadingTogether();
+        ReadingTogether(const ReadingTogether&) = delete;
+        ReadingTogether& operator=(const ReadingTogether&) = delete;
+
+        // Work of the GUI thread on `object` that reads a picture of its own (a style sheet's
+        // picture, read when the style sheet is set): while sprites read together, it is done
+        // when their pictures are read, while the helpers read them; otherwise at once. Work for
+        // an object deleted by then is dropped.
+        static void meanwhile(QObject* object, std::function<void()> work);
+    };
+
     explicit PicObject(QWidget* parent);
     PicObject(QString path, QWidget* parent);
     PicObject(QString path, int w, int h, QWidget* parent);
@@ -94,11 +121,20 @@ private:
     void step_straight(int& value, int target);
 
     void fit_picture(const QPixmap& picture);
+    void fit_picture(const QPixmap& picture, QSize size);
     const QImage& file_picture();
+
+    void read_picture();
+    void show_fitted(int w, int h);
+    void settle_picture();
+    void receive_picture(QPixmap picture);
+    static void read_awaited_pictures();
 
     QString path_to_image;
     QString decoded_path; // the path that `decoded` was read from
     QImage decoded;       // the picture file of path_to_image, as opacity() fades it
+    bool awaited = false; // the picture of path_to_image is still to be read, with others
+    std::optional<QSize> fit_awaited; // the size to show it fitted into once it has been read
     int TEMP_X = 0;
     int TEMP_X1 = 0;
     int TEMP_Y = 0;
