@@ -21,10 +21,8 @@
 #include <QTimer>
 #include <QTransform>
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <numeric>
@@ -178,15 +176,34 @@ void do_meanwhile_work()
 
 // The helpers that read pictures beside the GUI thread. Reading the files is what takes most of
 // the time a screen needs to open (inflating the pictures' pixels), and the pictures of a screen
-// are many. The helpers stay for the whole game, so each keeps its own small heap for the
-// readers' bookkeeping instead of new threads making new ones for every screen.
+// are many. The helpers are all started at once, each held until all are there, and stay for the
+// whole game: the same threads serve every screen, each with its own small heap for the readers'
+// bookkeeping, instead of new threads making new heaps as the pool sees fit.
 constexpr int most_helpers = 7;
+
+void start_every_helper(QThreadPool& readers)
+{
+    const int helpers = readers.maxThreadCount();
+    QSemaphore started;
+    QSemaphore all_started;
+    for (int h = 0; h < helpers; ++h) {
+        readers.start([&] {
+            started.release();
+            all_started.acquire();
+        });
+    }
+    started.acquire(helpers);
+    all_started.release(helpers);
+    readers.waitForDone();
+}
+
 QThreadPool& picture_readers()
 {
     static QThreadPool* pool = [] {
         auto* readers = new QThreadPool(QCoreApplication::instance());
         readers->setExpiryTimeout(-1);
         readers->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, most_helpers));
+        start_every_helper(*readers);
         return readers;
     }();
     return *pool;
@@ -234,46 +251,47 @@ void read_into(const QString& path, QImage& picture, QImage::Format alpha_format
 void read_side_by_side(const QStringList& paths, const std::function<void()>& meanwhile,
                        const std::function<void(qsizetype, QImage)>& take)
 {
-    const qsizetype count = paths.size();
-    QList<QImage> pictures;
+    const size_t count = static_cast<size_t>(paths.size());
+    // Plain vectors: the threads share them, each touching only its own entries.
+    std::vector<QImage> pictures;
     for (const QString& path : paths)
-        pictures.append(blank_for(path));
+        pictures.push_back(blank_for(path));
     // The largest first: none of them is then left to be read alone at the end.
-    QList<qsizetype> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return pictures[a].sizeInBytes() > pictures[b].sizeInBytes();
     });
     const QImage::Format alpha_format = pixmap_alpha_format();
-    std::atomic<qsizetype> next{0};
-    std::vector<QAtomicInt> read(static_cast<size_t>(count));
+    std::atomic<size_t> next{0};
+    std::vector<QAtomicInt> read(count);
     QSemaphore one_read;
     auto read_one = [&] {
-        const qsizetype k = next++;
+        const size_t k = next++;
         if (k >= count)
             return false;
-        const qsizetype i = order[k];
-        read_into(paths[i], pictures[i], alpha_format);
-        read[static_cast<size_t>(i)].storeRelease(1);
+        const size_t i = order[k];
+        read_into(paths[qsizetype(i)], pictures[i], alpha_format);
+        read[i].storeRelease(1);
         one_read.release();
         return true;
     };
     QThreadPool& readers = picture_readers();
-    const qsizetype helpers = std::min<qsizetype>(count, readers.maxThreadCount());
-    for (qsizetype h = 0; h < helpers; ++h) {
+    const size_t helpers = std::min(count, size_t(readers.maxThreadCount()));
+    for (size_t h = 0; h < helpers; ++h) {
         readers.start([&] {
             while (read_one()) {
             }
         });
     }
     meanwhile();
-    QList<bool> taken(count, false);
-    for (qsizetype left = count; left > 0;) {
+    std::vector<bool> taken(count, false);
+    for (size_t left = count; left > 0;) {
         bool took = false;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (!taken[i] && read[static_cast<size_t>(i)].loadAcquire()) {
+        for (size_t i = 0; i < count; ++i) {
+            if (!taken[i] && read[i].loadAcquire()) {
                 taken[i] = true;
-                take(i, std::move(pictures[i]));
+                take(qsizetype(i), std::move(pictures[i]));
                 --left;
                 took = true;
             }

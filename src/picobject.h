@@ -52,10 +52,10 @@ class PicObject : public QLabel
 
 public:
     // While one of these lives, a sprite given a still picture reads the file later, together with
-    // the others given theirs meanwhile, side by side on several cores: all of them as soon as
-    // one is needed as it is (turned, faded or painted), and at the latest when
-    // the last of these ends. A screen built inside one opens sooner and is complete, picture
-    // for picture the same, when it ends. Outside one, a sprite reads its picture at once.
+    // the others given theirs meanwhile, side by side on several cores: all of them as soon as one
+    // is needed as it is (turned, faded or painted), and at the latest when the last of these
+    // ends. A screen built inside one opens sooner and is complete, picture for picture the same,
+    // when it ends. Outside one, a sprite reads its picture at once.
     class ReadingTogether
     {
     public:

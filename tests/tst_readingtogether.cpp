@@ -116,11 +116,9 @@ void TestReadingTogether::spriteShowsWhatItShowsWhenReadAtOnce_data()
         const char* name;
         const char* picture;
     } pictures[] = {
-        {"transparent", ":/resource/lev_04/vn-01.png"},
-        {"opaque", ":/resource/lev_05/00-0.png"},
-        {"jpeg", ":/resource/lev_04/fon.jpg"},
-        {"animation", ":/resource/lev_01/ptica.gif"},
-        {"missing", ":/resource/lev_04/none.png"},
+        {"transparent", ":/resource/lev_04/vn-01.png"},   {"opaque", ":/resource/lev_05/00-0.png"},
+        {"puzzle picture", ":/resource/lev_05/00-3.png"}, {"jpeg", ":/resource/lev_04/fon.jpg"},
+        {"animation", ":/resource/lev_01/ptica.gif"},     {"missing", ":/resource/lev_04/none.png"},
     };
     const struct
     {
