@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -178,23 +179,37 @@ void do_meanwhile_work()
 // the time a screen needs to open (inflating the pictures' pixels), and the pictures of a screen
 // are many. The helpers are all started at once, each held until all are there, and stay for the
 // whole game: the same threads serve every screen, each with its own small heap for the readers'
-// bookkeeping, instead of new threads making new heaps as the pool sees fit.
+// bookkeeping, instead of new threads making new heaps as the pool sees fit. (Waiting for a pool
+// with waitForDone() would end its threads, so the tasks say themselves when they are done.)
 constexpr int most_helpers = 7;
+
+// Starts `task` on `count` threads of `readers`. Each of them releases the semaphore returned
+// once it has run the task: acquiring it `count` times waits for all of them.
+std::shared_ptr<QSemaphore> start_on_helpers(QThreadPool& readers, int count,
+                                             std::function<void()> task)
+{
+    // Shared with the tasks, which may still be leaving the semaphore when the caller goes on.
+    auto done = std::make_shared<QSemaphore>();
+    for (int h = 0; h < count; ++h) {
+        readers.start([task, done] {
+            task();
+            done->release();
+        });
+    }
+    return done;
+}
 
 void start_every_helper(QThreadPool& readers)
 {
     const int helpers = readers.maxThreadCount();
-    QSemaphore started;
-    QSemaphore all_started;
-    for (int h = 0; h < helpers; ++h) {
-        readers.start([&] {
-            started.release();
-            all_started.acquire();
-        });
-    }
-    started.acquire(helpers);
-    all_started.release(helpers);
-    readers.waitForDone();
+    QSemaphore arrived;
+    // Each task takes all arrivals, and gives them back, only once every helper has arrived: until
+    // then each holds a thread of its own.
+    start_on_helpers(readers, helpers, [&arrived, helpers] {
+        arrived.release();
+        arrived.acquire(helpers);
+        arrived.release(helpers);
+    })->acquire(helpers);
 }
 
 QThreadPool& picture_readers()
@@ -277,13 +292,11 @@ void read_side_by_side(const QStringList& paths, const std::function<void()>& me
         return true;
     };
     QThreadPool& readers = picture_readers();
-    const size_t helpers = std::min(count, size_t(readers.maxThreadCount()));
-    for (size_t h = 0; h < helpers; ++h) {
-        readers.start([&] {
-            while (read_one()) {
-            }
-        });
-    }
+    const int helpers = int(std::min(count, size_t(readers.maxThreadCount())));
+    const std::shared_ptr<QSemaphore> helpers_done = start_on_helpers(readers, helpers, [&] {
+        while (read_one()) {
+        }
+    });
     meanwhile();
     std::vector<bool> taken(count, false);
     for (size_t left = count; left > 0;) {
@@ -300,7 +313,7 @@ void read_side_by_side(const QStringList& paths, const std::function<void()>& me
         if (!took && !read_one())
             one_read.acquire();
     }
-    readers.waitForDone();
+    helpers_done->acquire(helpers);
 }
 
 } // namespace
@@ -576,14 +589,15 @@ void PicObject::paintEvent(QPaintEvent* event)
     settle_picture();
     // The label's own painting would stretch a frame of another size without smoothing.
     const QMovie* shown = QLabel::movie();
+    const QPixmap frame = shown ? shown->currentPixmap() : QPixmap();
     const QRect area = contentsRect();
-    if (!shown || shown->currentPixmap().isNull() || shown->currentPixmap().size() == area.size()) {
+    if (frame.isNull() || frame.size() == area.size()) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(area, shown->currentPixmap());
+    painter.drawPixmap(area, frame);
 }
 
 void PicObject::mousePressEvent(QMouseEvent* event)
