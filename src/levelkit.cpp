@@ -45,8 +45,6 @@ const char cutting[] = "levelkit_cutting_sound";
 const char start_on_load[] = "levelkit_start_on_load";
 // Set once a sound that failed to load has been given to its player again (see reload()).
 const char reloaded[] = "levelkit_reloaded_sound";
-// Set on a player once start_once_loaded() watches its loading.
-const char watched[] = "levelkit_watched_player";
 
 const QString right_sound = QStringLiteral("qrc:/resource/sound/yes.mp3");
 const QString wrong_sound = QStringLiteral("qrc:/resource/sound/nea.wav");
@@ -407,12 +405,6 @@ void answer_loading(QMediaPlayer* player, QMediaPlayer::MediaStatus status)
 
 void start_once_loaded(QMediaPlayer* player)
 {
-    if (!player->property(watched).isValid()) {
-        player->setProperty(watched, true);
-        QObject::connect(
-            player, &QMediaPlayer::mediaStatusChanged, player,
-            [player](QMediaPlayer::MediaStatus status) { answer_loading(player, status); });
-    }
     if (!loading(player)) {
         player->setProperty(start_on_load, QVariant());
         player->play();
@@ -424,6 +416,9 @@ void start_once_loaded(QMediaPlayer* player)
 void make_sound_player(QObject* owner, QMediaPlayer*& player, QAudioOutput*& output, float volume)
 {
     player = new QMediaPlayer(owner);
+    QObject::connect(
+        player, &QMediaPlayer::mediaStatusChanged, player,
+        [player](QMediaPlayer::MediaStatus status) { answer_loading(player, status); });
     output = new QAudioOutput();
     player->setAudioOutput(output);
     output->setVolume(volume);
