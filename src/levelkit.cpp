@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QResource>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
@@ -644,12 +645,23 @@ private:
     qsizetype next = 0; // the byte read next
 };
 
+// The bytes of a compiled-in sound. A sound stored as it is (an MP3 does not shrink) is read where
+// it lies in the executable, not copied: the music's 2 MB would otherwise be held twice.
+QByteArray sound_bytes(const QString& path)
+{
+    const QResource stored(path);
+    if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(stored.data()),
+                                       qsizetype(stored.size()));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 void load_endless_sound(QMediaPlayer* player, const QString& url)
 {
-    QFile file(QLatin1Char(':') + QUrl(url).path());
-    const QByteArray sound = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QByteArray sound = sound_bytes(QLatin1Char(':') + QUrl(url).path());
     if (sound.isEmpty()) {
         player->setSource(QUrl(url));
         return;
