@@ -60,14 +60,6 @@ void stretch_over_rect(QLabel* label)
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
 
-// An animation whose frames, at the size it is shown, take no more memory than this keeps them
-// after its first pass: each later pass shows the kept frames instead of decoding and scaling
-// every frame again. The budget takes in the dancing figures of the celebrations (a cat of 47
-// frames, a mouse of 24, at a sixth to an eighth of a 1920 x 1080 screen); larger ones (the
-// full-screen confetti, the fireworks, the end screen) would cost far more memory than the
-// decoding costs time, so they decode on.
-constexpr qint64 kept_frames_budget = 26 * 1024 * 1024;
-
 // Lets a movie that has not started keep its frames when all of them at `size` fit the budget.
 // Frames kept at another size are given up: from then on that movie decodes every frame again.
 void keep_frames_if_small(QMovie* movie, QSize size)
@@ -80,7 +72,8 @@ void keep_frames_if_small(QMovie* movie, QSize size)
         return;
     }
     const qint64 frame_bytes = qint64(size.width()) * size.height() * 4;
-    if (movie->frameCount() > 0 && movie->frameCount() * frame_bytes <= kept_frames_budget)
+    if (movie->frameCount() > 0
+        && movie->frameCount() * frame_bytes <= PicObject::kept_frames_budget)
         movie->setCacheMode(QMovie::CacheAll);
 }
 

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds the game and runs its bench: every screen of the game measured against a bare Qt window
-# under a virtual X server, printed as one table of medians with the spread of the runs. Installs
-# what the bench needs besides the build when it is missing: Xvfb and openbox for the screen, the
-# Xlib headers for the bench's driver, PulseAudio for a sound sink that needs no sound device.
-# Any arguments go to the bench, for example: tools/bench.sh --runs 5 --only hub,level-3
+# under a virtual X server, printed as one table of medians with the spread of the runs; then what
+# each animation costs a frame. Installs what the bench needs besides the build when it is missing:
+# Xvfb and openbox for the screen, the Xlib headers for the bench's driver, PulseAudio for a sound
+# sink that needs no sound device.
+# Any arguments go to the screens' bench, for example: tools/bench.sh --runs 5 --only hub,level-3
 set -eu
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -22,5 +23,7 @@ if [ -n "$missing" ]; then
 fi
 
 cmake --preset default
-cmake --build --preset default --target pt-bench
-exec build/default/bench/pt-bench "$@"
+cmake --build --preset default --target pt-bench pt-bench-animations
+build/default/bench/pt-bench "$@"
+echo
+build/default/bench/pt-bench-animations
