@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -176,13 +177,13 @@ int main(int argc, char** argv)
         const double per_frame = median(decode) + median(pixmap) + median(stretch);
         const QString file = QStringLiteral("%1x%2").arg(own.width()).arg(own.height());
         const QString at = QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
-        const qint64 kept_bytes = qint64(shown.width()) * shown.height() * 4 * a.frames;
         std::printf("| %-26s | %-9s | %-9s | %5.1f | %6.2f | %6.2f | %7.2f | %6.1f | %8.1f | %8.1f "
                     "| %-4s |\n",
                     qPrintable(a.path.mid(int(std::strlen(":/resource/")))), qPrintable(file),
                     qPrintable(at), fps, median(decode), median(pixmap), median(stretch),
                     per_frame * fps / 10.0, mib(qint64(own.width()) * own.height() * 4 * a.frames),
-                    mib(kept_bytes), kept_bytes <= PicObject::kept_frames_budget ? "yes" : "no");
+                    mib(qint64(shown.width()) * shown.height() * 4 * a.frames),
+                    PicObject::keeps_frames(a.frames, shown) ? "yes" : "no");
     }
     return 0;
 }

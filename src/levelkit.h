@@ -82,10 +82,10 @@ void load_sound(QMediaPlayer* player, const QString& url);
 void replay(QMediaPlayer* player);
 
 // Starts the sound of a player made with make_sound_player(), at once where it has loaded, or else
-// as soon as it has. Started while
-// it loads, a sound that then fails to load (as Qt 6.4's Linux media back end now and then does
-// with a sound that is fine, on a busy machine) is left playing nothing, and stopping or replacing
-// it then holds the whole game for a second. A sound that fails is loaded once more.
+// as soon as it has. Started while it loads, a sound that then fails to load (as Qt 6.4's Linux
+// media back end now and then does with a sound that is fine, on a busy machine) is left playing
+// nothing, and stopping or replacing it then holds the whole game for a second. A sound that fails
+// is loaded once more.
 void start_once_loaded(QMediaPlayer* player);
 
 // Gives the player the sound at `url` (a qrc URL) as a stream without end, the sound's bytes over

@@ -71,9 +71,7 @@ void keep_frames_if_small(QMovie* movie, QSize size)
             movie->setCacheMode(QMovie::CacheNone);
         return;
     }
-    const qint64 frame_bytes = qint64(size.width()) * size.height() * 4;
-    if (movie->frameCount() > 0
-        && movie->frameCount() * frame_bytes <= PicObject::kept_frames_budget)
+    if (PicObject::keeps_frames(movie->frameCount(), size))
         movie->setCacheMode(QMovie::CacheAll);
 }
 
@@ -359,6 +357,13 @@ void SpritePicture::let_go()
 {
     if (!path.isEmpty())
         held = QPixmap();
+}
+
+bool PicObject::keeps_frames(int frames, QSize size)
+{
+    constexpr qint64 budget = 26 * 1024 * 1024;
+    const qint64 frame_bytes = qint64(size.width()) * size.height() * 4;
+    return frames > 0 && frames * frame_bytes <= budget;
 }
 
 PicObject::PicObject(QWidget* parent)

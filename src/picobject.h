@@ -71,13 +71,13 @@ public:
         static void meanwhile(QObject* object, std::function<void()> work);
     };
 
-    // An animation whose frames, at the size it is shown, take no more memory than this keeps them
-    // after its first pass: each later pass shows the kept frames instead of decoding and scaling
-    // every frame again. The budget takes in the dancing figures of the celebrations (a cat of 47
-    // frames, a mouse of 24, at a sixth to an eighth of a 1920 x 1080 screen); larger ones (the
-    // full-screen confetti, the fireworks, the end screen) would cost far more memory than the
-    // decoding costs time, so they decode on.
-    static constexpr qint64 kept_frames_budget = 26 * 1024 * 1024;
+    // Whether an animation of `frames` frames shown at `size` keeps its frames after its first
+    // pass: each later pass then shows the kept frames instead of decoding and scaling every frame
+    // again. It does when all of them at that size take no more than 26 MiB, which takes in the
+    // dancing figures of the celebrations (a cat of 47 frames, a mouse of 24, at a sixth to an
+    // eighth of a 1920 x 1080 screen); larger ones (the full-screen confetti, the fireworks, the
+    // end screen) would cost far more memory than the decoding costs time, so they decode on.
+    static bool keeps_frames(int frames, QSize size);
 
     explicit PicObject(QWidget* parent);
     PicObject(QString path, QWidget* parent);
