@@ -1,10 +1,9 @@
 #include "picobject.h"
 
 #include "pacing.h"
+#include "readingtogether.h"
 
-#include <QAtomicInt>
 #include <QColor>
-#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
@@ -12,23 +11,15 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPointer>
-#include <QSemaphore>
 #include <QSize>
 #include <QSizePolicy>
 #include <QStringList>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTransform>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
-#include <functional>
-#include <memory>
-#include <numeric>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -36,13 +27,6 @@ namespace {
 // tick, which keeps a diagonal flight smooth.
 constexpr int straight_step = 10;
 constexpr int line_step = 1;
-
-// Every animation of the game is named in lower case; a name ending in upper-case "GIF" is
-// shown as a still picture (its first frame).
-bool is_animation(const QString& path)
-{
-    return path.endsWith(QLatin1String("gif"), Qt::CaseSensitive);
-}
 
 // Fitting only bounds the resolution kept in memory: the label stretches whatever it gets over
 // the sprite's whole rectangle. A missing picture stays missing (and stays quiet).
@@ -93,7 +77,7 @@ QSize decoded_size(const QMovie* movie, QSize shown)
 // The animation player of a picture path, or none for a still picture.
 QMovie* animation_for(const QString& path)
 {
-    return is_animation(path) ? new QMovie(path) : nullptr;
+    return is_animation_path(path) ? new QMovie(path) : nullptr;
 }
 
 // A palette picture cannot be painted on; turning it into true colour lets it fade like any
@@ -137,227 +121,14 @@ int step_onto(int value, int target, int step)
     return value < target ? std::min(value + step, target) : std::max(value - step, target);
 }
 
-// How many ReadingTogether live now, and the sprites whose pictures wait for them to be read.
-int reading_together = 0;
+// The sprites whose pictures wait for a ReadingTogether to end.
 QList<QPointer<PicObject>>& awaiting()
 {
     static QList<QPointer<PicObject>> sprites;
     return sprites;
 }
 
-// The work left for the GUI thread to do while the pictures are read, each for its object.
-struct Meanwhile
-{
-    QPointer<QObject> object;
-    std::function<void()> work;
-};
-QList<Meanwhile>& meanwhile_work()
-{
-    static QList<Meanwhile> work;
-    return work;
-}
-
-void do_meanwhile_work()
-{
-    const QList<Meanwhile> work = std::exchange(meanwhile_work(), {});
-    for (const Meanwhile& w : work) {
-        if (w.object)
-            w.work();
-    }
-}
-
-// The helpers that read pictures beside the GUI thread. Reading the files is what takes most of
-// the time a screen needs to open (inflating the pictures' pixels), and the pictures of a screen
-// are many. The helpers are all started at once, each held until all are there, and stay for the
-// whole game: the same threads serve every screen, each with its own small heap for the readers'
-// bookkeeping, instead of new threads making new heaps as the pool sees fit. (Waiting for a pool
-// with waitForDone() would end its threads, so the tasks say themselves when they are done.)
-constexpr int most_helpers = 7;
-
-// Starts `task` on `count` threads of `readers`. Each of them releases the semaphore returned
-// once it has run the task: acquiring it `count` times waits for all of them.
-std::shared_ptr<QSemaphore> start_on_helpers(QThreadPool& readers, int count,
-                                             std::function<void()> task)
-{
-    // Shared with the tasks, which may still be leaving the semaphore when the caller goes on.
-    auto done = std::make_shared<QSemaphore>();
-    for (int h = 0; h < count; ++h) {
-        readers.start([task, done] {
-            task();
-            done->release();
-        });
-    }
-    return done;
-}
-
-void start_every_helper(QThreadPool& readers)
-{
-    const int helpers = readers.maxThreadCount();
-    QSemaphore arrived;
-    // Each task takes all arrivals, and gives them back, only once every helper has arrived: until
-    // then each holds a thread of its own.
-    start_on_helpers(readers, helpers, [&arrived, helpers] {
-        arrived.release();
-        arrived.acquire(helpers);
-        arrived.release(helpers);
-    })->acquire(helpers);
-}
-
-QThreadPool& picture_readers()
-{
-    static QThreadPool* pool = [] {
-        auto* readers = new QThreadPool(QCoreApplication::instance());
-        readers->setExpiryTimeout(-1);
-        readers->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, most_helpers));
-        start_every_helper(*readers);
-        return readers;
-    }();
-    return *pool;
-}
-
-// An image of the size and pixel format the file's reader will make, so that the reader fills it
-// in: its pixels are then held on the GUI thread's heap, as a picture read there would be. Null
-// where the reader cannot tell (the reader then makes its own).
-QImage blank_for(const QString& path)
-{
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    const QImage::Format format = reader.imageFormat();
-    if (!size.isValid() || format == QImage::Format_Invalid)
-        return QImage();
-    return QImage(size, format);
-}
-
-// The pixel format a pixmap with transparency is painted from on this screen.
-QImage::Format pixmap_alpha_format()
-{
-    QPixmap probe(1, 1);
-    probe.fill(Qt::transparent);
-    return probe.toImage().format();
-}
-
-// Reads the file into `picture` (null if it cannot be read, as QPixmap::load() leaves it), and
-// when pixmaps with transparency are premultiplied, premultiplies it in place as making the pixmap
-// would: a picture without any transparent pixel stays the same, and is shown opaque all the same.
-void read_into(const QString& path, QImage& picture, QImage::Format alpha_format)
-{
-    QImageReader reader(path);
-    if (!reader.read(&picture)) {
-        picture = QImage();
-        return;
-    }
-    if (picture.format() == QImage::Format_ARGB32
-        && alpha_format == QImage::Format_ARGB32_Premultiplied)
-        picture.convertTo(alpha_format);
-}
-
-// Reads every file into its picture, the helpers and the GUI thread side by side. The GUI thread
-// first does `meanwhile`, then reads what is left, and hands each picture to `take` as soon as it
-// is read, in any order; it returns once all have been taken.
-void read_side_by_side(const QStringList& paths, const std::function<void()>& meanwhile,
-                       const std::function<void(qsizetype, QImage)>& take)
-{
-    const size_t count = static_cast<size_t>(paths.size());
-    // Plain vectors: the threads share them, each touching only its own entries.
-    std::vector<QImage> pictures;
-    for (const QString& path : paths)
-        pictures.push_back(blank_for(path));
-    // The largest first: none of them is then left to be read alone at the end.
-    std::vector<size_t> order(count);
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return pictures[a].sizeInBytes() > pictures[b].sizeInBytes();
-    });
-    const QImage::Format alpha_format = pixmap_alpha_format();
-    std::atomic<size_t> next{0};
-    std::vector<QAtomicInt> read(count);
-    QSemaphore one_read;
-    auto read_one = [&] {
-        const size_t k = next++;
-        if (k >= count)
-            return false;
-        const size_t i = order[k];
-        read_into(paths[qsizetype(i)], pictures[i], alpha_format);
-        read[i].storeRelease(1);
-        one_read.release();
-        return true;
-    };
-    QThreadPool& readers = picture_readers();
-    const int helpers = int(std::min(count, size_t(readers.maxThreadCount())));
-    const std::shared_ptr<QSemaphore> helpers_done = start_on_helpers(readers, helpers, [&] {
-        while (read_one()) {
-        }
-    });
-    meanwhile();
-    std::vector<bool> taken(count, false);
-    for (size_t left = count; left > 0;) {
-        bool took = false;
-        for (size_t i = 0; i < count; ++i) {
-            if (!taken[i] && read[i].loadAcquire()) {
-                taken[i] = true;
-                take(qsizetype(i), std::move(pictures[i]));
-                --left;
-                took = true;
-            }
-        }
-        // Nothing read since the last look: the GUI thread reads one itself, or waits for one.
-        if (!took && !read_one())
-            one_read.acquire();
-    }
-    helpers_done->acquire(helpers);
-}
-
 } // namespace
-
-// An animation's picture (its first frame) is read only when it is asked for: the label shows the
-// animation's own frames, so most animations never need it.
-SpritePicture::SpritePicture(QString path)
-    : path(std::move(path))
-{
-    if (!is_animation(this->path))
-        held.load(this->path);
-}
-
-SpritePicture& SpritePicture::operator=(const QPixmap& picture)
-{
-    path.clear();
-    held = picture;
-    return *this;
-}
-
-QPixmap SpritePicture::picture() const
-{
-    if (!held.isNull() || path.isEmpty())
-        return held;
-    return QPixmap(path);
-}
-
-QImage SpritePicture::toImage() const
-{
-    return picture().toImage();
-}
-
-QSize SpritePicture::size() const
-{
-    return picture().size();
-}
-
-bool SpritePicture::isNull() const
-{
-    return picture().isNull();
-}
-
-void SpritePicture::hold(QString file, QPixmap picture)
-{
-    path = std::move(file);
-    held = std::move(picture);
-}
-
-void SpritePicture::let_go()
-{
-    if (!path.isEmpty())
-        held = QPixmap();
-}
 
 bool PicObject::keeps_frames(int frames, QSize size)
 {
@@ -417,7 +188,7 @@ void PicObject::load(QString path)
     path_to_image = std::move(path);
     read_picture();
     show_fitted(width(), height());
-    if (is_animation(path_to_image)) {
+    if (is_animation_path(path_to_image)) {
         // The label lets go of the old player before it is deleted.
         QMovie* old_movie = movie;
         movie = new QMovie(path_to_image);
@@ -436,7 +207,7 @@ void PicObject::resize_object(int w, int h)
 
 void PicObject::animation_start(int w, int h)
 {
-    if (!is_animation(path_to_image))
+    if (!is_animation_path(path_to_image))
         return;
     keep_frames_if_small(movie, QSize(w, h));
     movie->setScaledSize(decoded_size(movie, QSize(w, h)));
@@ -503,7 +274,7 @@ const QImage& PicObject::file_picture()
 // again anyway.
 void PicObject::read_picture()
 {
-    if (reading_together == 0 || path_to_image.isEmpty() || is_animation(path_to_image)) {
+    if (!readingtogether::active() || path_to_image.isEmpty() || is_animation_path(path_to_image)) {
         pixmap = SpritePicture(path_to_image);
         awaited = false;
         fit_awaited.reset();
@@ -554,32 +325,13 @@ void PicObject::read_awaited_pictures()
             paths.append(sprite->path_to_image);
         showing[sprite->path_to_image].append(sprite);
     }
-    read_side_by_side(paths, do_meanwhile_work, [&](qsizetype i, QImage picture) {
+    readingtogether::read_side_by_side(paths, [&](qsizetype i, QImage picture) {
         const QPixmap shared = QPixmap::fromImage(std::move(picture));
         for (const QPointer<PicObject>& sprite : showing.value(paths[i])) {
             if (sprite)
                 sprite->receive_picture(shared);
         }
     });
-}
-
-PicObject::ReadingTogether::ReadingTogether()
-{
-    ++reading_together;
-}
-
-void PicObject::ReadingTogether::meanwhile(QObject* object, std::function<void()> work)
-{
-    if (reading_together == 0)
-        work();
-    else
-        meanwhile_work().append({object, std::move(work)});
-}
-
-PicObject::ReadingTogether::~ReadingTogether()
-{
-    if (--reading_together == 0)
-        read_awaited_pictures();
 }
 
 void PicObject::paintEvent(QPaintEvent* event)
