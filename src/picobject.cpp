@@ -1,5 +1,6 @@
 #include "picobject.h"
 
+#include "animationstore.h"
 #include "pacing.h"
 #include "readingtogether.h"
 
@@ -11,6 +12,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QSize>
 #include <QSizePolicy>
 #include <QStringList>
@@ -18,6 +20,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -78,6 +81,16 @@ QSize decoded_size(const QMovie* movie, QSize shown)
 QMovie* animation_for(const QString& path)
 {
     return is_animation_path(path) ? new QMovie(path) : nullptr;
+}
+
+// Whether an animation of `frames` frames of the size `own` shown at `shown` plays from the
+// sprite's store: when it is too large to keep its frames as pictures, unless it is shown smaller
+// than its file both ways (its player then decodes each frame at the shown size, which is cheaper
+// than its file's).
+bool plays_from_store(int frames, QSize own, QSize shown)
+{
+    const bool shrunk = own.width() > shown.width() && own.height() > shown.height();
+    return own.isValid() && !shrunk && !PicObject::keeps_frames(frames, shown);
 }
 
 // A palette picture cannot be painted on; turning it into true colour lets it fade like any
@@ -177,6 +190,8 @@ PicObject::PicObject(QString path, int w, int h, QWidget* parent)
 
 PicObject::~PicObject()
 {
+    delete stored; // before the player it listens to
+    stored = nullptr;
     delete timer_move; // ends any glide
     timer_move = nullptr;
     delete movie;
@@ -191,7 +206,8 @@ void PicObject::load(QString path)
     if (is_animation_path(path_to_image)) {
         // The label lets go of the old player before it is deleted.
         QMovie* old_movie = movie;
-        movie = new QMovie(path_to_image);
+        play_from_store(false);
+        movie = animation_for(path_to_image);
         setMovie(movie);
         delete old_movie;
     }
@@ -209,8 +225,17 @@ void PicObject::animation_start(int w, int h)
 {
     if (!is_animation_path(path_to_image))
         return;
-    keep_frames_if_small(movie, QSize(w, h));
-    movie->setScaledSize(decoded_size(movie, QSize(w, h)));
+    const QSize shown(w, h);
+    if (movie->state() == QMovie::NotRunning) {
+        const QSize own = QImageReader(path_to_image).size();
+        play_from_store(plays_from_store(movie->frameCount(), own, shown));
+    }
+    if (stored) {
+        movie->setScaledSize(QSize()); // the stand-in's frames stay as small as they are
+    } else {
+        keep_frames_if_small(movie, shown);
+        movie->setScaledSize(decoded_size(movie, shown));
+    }
     movie->start();
     resize(w, h);
     pacing::AnimationSleeper::sleep_if_unseen(this); // started out of sight, it waits to be seen
@@ -334,9 +359,55 @@ void PicObject::read_awaited_pictures()
     });
 }
 
+// Plays the animation from a store of the sprite's own, or again as its player decodes it.
+void PicObject::play_from_store(bool from_store)
+{
+    if (from_store == (stored != nullptr))
+        return;
+    if (!from_store) {
+        delete stored; // the player reads the file again
+        stored = nullptr;
+        setMovie(movie); // connected to the label again
+        return;
+    }
+    stored = new StoredAnimation(
+        movie, [this](const QList<QRect>& changed) { repaint_changed(changed); }, this);
+    // The label would repaint all of itself on every frame of the stand-in; the sprite repaints
+    // what changed.
+    disconnect(movie, &QMovie::updated, this, nullptr);
+}
+
+// The rectangles of the store's picture that changed, as parts of the sprite: each grown by what
+// a smooth enlargement spreads a pixel over.
+void PicObject::repaint_changed(const QList<QRect>& changed)
+{
+    const QRect area = contentsRect();
+    const QSize own = stored->canvas().size();
+    if (own.isEmpty() || area.isEmpty())
+        return;
+    const double sx = double(area.width()) / own.width();
+    const double sy = double(area.height()) / own.height();
+    const int grow_x = int(std::ceil(sx)) + 1;
+    const int grow_y = int(std::ceil(sy)) + 1;
+    QRegion region;
+    for (const QRect& r : changed) {
+        region +=
+            QRect(QPoint(area.x() + int(r.x() * sx) - grow_x, area.y() + int(r.y() * sy) - grow_y),
+                  QPoint(area.x() + int(std::ceil((r.right() + 1) * sx)) + grow_x,
+                         area.y() + int(std::ceil((r.bottom() + 1) * sy)) + grow_y));
+    }
+    update(region & area);
+}
+
 void PicObject::paintEvent(QPaintEvent* event)
 {
     settle_picture();
+    if (stored) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(contentsRect(), stored->canvas());
+        return;
+    }
     // The label's own painting would stretch a frame of another size without smoothing.
     const QMovie* shown = QLabel::movie();
     const QPixmap frame = shown ? shown->currentPixmap() : QPixmap();

@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QList>
 #include <QPixmap>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -16,6 +18,7 @@ class QMouseEvent;
 class QMovie;
 class QPaintEvent;
 class QTimer;
+class StoredAnimation;
 
 // The sprite behind every picture of the game: a label that shows a still picture or a GIF
 // animation from a resource path, stretched over its own rectangle. It can be resized, rotated
@@ -112,11 +115,15 @@ private:
     void receive_picture(QPixmap picture);
     static void read_awaited_pictures();
 
+    void play_from_store(bool from_store);
+    void repaint_changed(const QList<QRect>& changed);
+
     QString path_to_image;
     QString decoded_path; // the path that `decoded` was read from
     QImage decoded;       // the picture file of path_to_image, as opacity() fades it
     bool awaited = false; // the picture of path_to_image is still to be read, with others
-    std::optional<QSize> fit_awaited; // the size to show it fitted into once it has been read
+    std::optional<QSize> fit_awaited;  // the size to show it fitted into once it has been read
+    StoredAnimation* stored = nullptr; // the animation as played from the sprite's store, if so
     int TEMP_X = 0;
     int TEMP_X1 = 0;
     int TEMP_Y = 0;

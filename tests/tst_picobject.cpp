@@ -1,3 +1,4 @@
+#include "catalogue.h"
 #include "picobject.h"
 #include "testkit.h"
 
@@ -13,6 +14,7 @@
 #include <QPalette>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,76 @@ int largest_difference(const QImage& a, const QImage& b)
     return largest;
 }
 
+// Gathers the region of every repaint of a widget.
+class RepaintRecorder : public QObject
+{
+public:
+    explicit RepaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// Brings a stopped movie to `frame` as a player goes, one frame after the other (its reader cannot
+// jump), starting again from the first after the last.
+bool step_to(QMovie* movie, int frame)
+{
+    for (int steps = 0; movie->currentFrameNumber() != frame; ++steps) {
+        if (steps > movie->frameCount()
+            || !movie->jumpToFrame((movie->currentFrameNumber() + 1) % movie->frameCount()))
+            return false;
+    }
+    return true;
+}
+
+// A frame as it shows over a window of the colour `background`.
+QImage over(const QImage& frame, const QColor& background)
+{
+    QImage shown(frame.size(), QImage::Format_RGB32);
+    shown.fill(background);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, frame);
+    painter.end();
+    return shown;
+}
+
+// The pixels where two frames of the same size differ by more than a rounding.
+QRegion differing(const QImage& a, const QImage& b)
+{
+    const QImage one = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage other = b.convertToFormat(QImage::Format_ARGB32);
+    QRegion region;
+    for (int y = 0; y < one.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(one.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(other.constScanLine(y));
+        for (int x = 0; x < one.width();) {
+            auto differs = [&](int i) {
+                return std::max({std::abs(qAlpha(p[i]) - qAlpha(q[i])),
+                                 std::abs(qRed(p[i]) - qRed(q[i])),
+                                 std::abs(qGreen(p[i]) - qGreen(q[i])),
+                                 std::abs(qBlue(p[i]) - qBlue(q[i]))})
+                       > 4;
+            };
+            if (!differs(x)) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < one.width() && differs(end))
+                ++end;
+            region += QRect(x, y, end - x, 1);
+            x = end;
+        }
+    }
+    return region;
+}
+
 void send_mouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
                 Qt::MouseButtons buttons)
 {
@@ -173,8 +246,10 @@ private slots:
     void still_path_shows_nothing_until_resized();
     void gif_test_is_lower_case_data();
     void gif_test_is_lower_case();
-    void big_animation_looks_smoothly_scaled_data();
-    void big_animation_looks_smoothly_scaled();
+    void animation_frames_look_smoothly_scaled_data();
+    void animation_frames_look_smoothly_scaled();
+    void stored_animation_repaints_what_changed_data();
+    void stored_animation_repaints_what_changed();
 
     void opacity_clamps_and_signals_first_data();
     void opacity_clamps_and_signals_first();
@@ -371,38 +446,54 @@ void TestPicObject::gif_test_is_lower_case()
     }
 }
 
-// The celebrations' big animations decode their frames one at a time on every pass. Whatever
-// size a sprite shows one at, its frame looks like the file's frame scaled smoothly to the sprite,
-// as the reader scales it; shown larger than its file, the frame is held at the file's own size
-// and enlarged only as it is painted.
-void TestPicObject::big_animation_looks_smoothly_scaled_data()
+// Every animation, as the sprite paints it, looks like the file's frame scaled smoothly to the
+// sprite, as the reader scales it: for the animations that keep their frames, those the player
+// decodes at their size, and for the large ones that play from the sprite's store, their stored
+// frames enlarged as they are painted. Each at the size it covers on a 1920 x 1080 screen (half
+// of what the catalogue gives for 3840 x 2160), at its first, a middle and its last frame, and a
+// few at other sizes.
+void TestPicObject::animation_frames_look_smoothly_scaled_data()
 {
     QTest::addColumn<QString>("animation");
     QTest::addColumn<QSize>("shown");
-    QTest::addColumn<bool>("held_at_file_size");
+    QTest::addColumn<bool>("from_store");
 
-    const QString confetti = QStringLiteral(":/resource/lev_04/confetti-12.gif");
+    QList<CatalogueEntry> entries;
+    QString error;
+    QVERIFY2(readCatalogue(qEnvironmentVariable("PT_CATALOGUE"), &entries, &error),
+             qPrintable(error));
+    int animations = 0;
+    for (const CatalogueEntry& entry : std::as_const(entries)) {
+        if (entry.recipe != QLatin1String("animation"))
+            continue;
+        const QString path = QStringLiteral(":/resource/") + entry.path;
+        const QSize cover = entry.has(QStringLiteral("cover"))
+                                ? entry.sizeValue(QStringLiteral("cover"))
+                                : entry.size;
+        const QSize shown = cover / 2;
+        QImageReader file(path);
+        const QSize own = file.size();
+        const bool shrunk = own.width() > shown.width() && own.height() > shown.height();
+        const bool store = !shrunk && !PicObject::keeps_frames(file.imageCount(), shown);
+        QTest::addRow("%s at %dx%d", qPrintable(entry.path), shown.width(), shown.height())
+            << path << shown << store;
+        ++animations;
+    }
+    QVERIFY(animations > 10);
     const QString victory = QStringLiteral(":/resource/lev_01/victory.gif");
-    QTest::newRow("portrait confetti, whole 1920x1080 window")
-        << confetti << QSize(1920, 1080) << true;
-    QTest::newRow("end screen at 1920x1080") << victory << QSize(960, 540) << true;
     QTest::newRow("end screen at 1024x600, smaller than its file")
         << victory << QSize(512, 300) << false;
-    QTest::newRow("wider and lower than its file") << victory << QSize(1000, 400) << true;
-    QTest::newRow("fireworks, wider and lower than their file")
-        << QStringLiteral(":/resource/lev_02/salut.gif") << QSize(960, 540) << true;
+    QTest::newRow("end screen wider and lower than its file")
+        << victory << QSize(1000, 400) << true;
+    QTest::newRow("confetti over a 3840x2160 window")
+        << QStringLiteral(":/resource/lev_04/confetti-12.gif") << QSize(3840, 2160) << true;
 }
 
-void TestPicObject::big_animation_looks_smoothly_scaled()
+void TestPicObject::animation_frames_look_smoothly_scaled()
 {
     QFETCH(QString, animation);
     QFETCH(QSize, shown);
-    QFETCH(bool, held_at_file_size);
-    QImageReader file(animation);
-    const QSize own = file.size();
-    file.setScaledSize(shown);
-    const QImage first_frame = file.read();
-    QVERIFY(!first_frame.isNull());
+    QFETCH(bool, from_store);
     const QColor background(250, 244, 230);
 
     QWidget window;
@@ -414,16 +505,95 @@ void TestPicObject::big_animation_looks_smoothly_scaled()
     auto* sprite = new PicObject(animation, &window);
     window.show();
     sprite->animation_start(shown.width(), shown.height());
-    sprite->animation_stop(); // the first frame stays on screen
-    QCOMPARE(sprite->movie->currentPixmap().size(), held_at_file_size ? own : shown);
+    sprite->animation_stop();
+    const int frames = sprite->movie->frameCount();
+    QVERIFY(frames > 1);
+    // From the store, the player decodes only the stand-in's frames of one pixel.
+    QCOMPARE(sprite->movie->currentImage().size() == QSize(1, 1), from_store);
 
-    QImage expected(shown, QImage::Format_RGB32);
-    expected.fill(background);
-    QPainter painter(&expected);
-    painter.drawImage(0, 0, first_frame);
-    painter.end();
-    const int difference = largest_difference(window.grab(sprite->geometry()).toImage(), expected);
-    QVERIFY2(difference >= 0 && difference <= 4, qPrintable(QString::number(difference)));
+    QImageReader file(animation);
+    file.setScaledSize(shown);
+    int read = -1;
+    QImage frame;
+    for (int wanted : {0, frames / 2, frames - 1}) {
+        while (read < wanted) {
+            frame = file.read();
+            ++read;
+        }
+        QVERIFY(!frame.isNull());
+        const QImage expected = over(frame, background);
+        QVERIFY(step_to(sprite->movie, wanted));
+        int difference = -1;
+        QTRY_VERIFY2(
+            (difference = largest_difference(window.grab(sprite->geometry()).toImage(), expected))
+                    >= 0
+                && difference <= 4,
+            qPrintable(QStringLiteral("frame %1: %2").arg(wanted).arg(difference)));
+    }
+}
+
+// A large animation repaints only what changed from one frame to the next, and all of it: every
+// pixel where a frame differs from the one before lies in what the sprite has repainted since.
+// From the last frame to the first as well, where the animation starts again.
+void TestPicObject::stored_animation_repaints_what_changed_data()
+{
+    QTest::addColumn<QString>("animation");
+    QTest::addColumn<QSize>("shown");
+
+    QTest::newRow("confetti over the whole window")
+        << QStringLiteral(":/resource/lev_04/confetti-12.gif") << QSize(1920, 1080);
+    QTest::newRow("end screen") << QStringLiteral(":/resource/lev_01/victory.gif")
+                                << QSize(960, 540);
+    QTest::newRow("fireworks, not at their file's shape")
+        << QStringLiteral(":/resource/lev_02/salut.gif") << QSize(1000, 500);
+}
+
+void TestPicObject::stored_animation_repaints_what_changed()
+{
+    QFETCH(QString, animation);
+    QFETCH(QSize, shown);
+
+    const QColor background(250, 244, 230);
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, background);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    window.resize(shown + QSize(40, 40));
+    auto* sprite = new PicObject(animation, &window);
+    sprite->move(20, 20);
+    RepaintRecorder repainted(sprite);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    sprite->animation_start(shown.width(), shown.height());
+    sprite->animation_stop();
+    const int frames = sprite->movie->frameCount();
+    QCOMPARE(sprite->movie->currentImage().size(), QSize(1, 1)); // played from the store
+
+    QImageReader file(animation);
+    file.setScaledSize(shown);
+    std::vector<QImage> expected;
+    for (QImage frame = file.read(); !frame.isNull(); frame = file.read())
+        expected.push_back(frame.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(int(expected.size()), frames);
+
+    // Each step from one frame to the next, the last step from the last frame to the first.
+    for (int from : {0, 1, frames / 2, frames - 2, frames - 1}) {
+        const int to = (from + 1) % frames;
+        QVERIFY(step_to(sprite->movie, from));
+        QTRY_VERIFY(largest_difference(window.grab(sprite->geometry()).toImage(),
+                                       over(expected[size_t(from)], background))
+                    <= 4);
+        repainted.region = QRegion();
+        QVERIFY(step_to(sprite->movie, to));
+        const QRegion needed = differing(expected[size_t(from)], expected[size_t(to)]);
+        QTRY_VERIFY2((needed - repainted.region).isEmpty(),
+                     qPrintable(QStringLiteral("frame %1 to %2: not repainted around %3,%4")
+                                    .arg(from)
+                                    .arg(to)
+                                    .arg((needed - repainted.region).boundingRect().x())
+                                    .arg((needed - repainted.region).boundingRect().y())));
+    }
 }
 
 // ------------------------------------------------------------------------- fading and turning
