@@ -343,11 +343,14 @@ void Sound::load_endless(const QString& url)
     else
         player->setSourceDevice(new EndlessSound(bytes, player), QUrl(url));
     player->setLoops(QMediaPlayer::Infinite);
+    endless = true;
 }
 
+// The endless sound plays whether or not there is an output: it is never stopped, sought or
+// replaced, which is what would hold the game with a sound that plays into nowhere.
 void Sound::start()
 {
-    if (!no_media)
+    if (!no_media && (endless || device()))
         player->play();
 }
 

@@ -53,7 +53,8 @@ public:
     // this sound, the music.
     void load_endless(const QString& url);
 
-    // Plays the player's sound on from where it stands, and holds it there.
+    // Plays the player's sound on from where it stands (from its beginning once it has ended; a
+    // sound that plays plays on), and holds it there.
     void start();
     void pause();
 
@@ -116,6 +117,7 @@ private:
     bool cutting = false;           // the sound that plays is being cut off to make way for it
     bool start_on_load = false;     // the sound starts as soon as it has loaded
     bool reloaded = false;          // a sound that failed to load has been given once more
+    bool endless = false;           // the player plays the endless sound (load_endless())
     QUrl asked_for;
 };
 

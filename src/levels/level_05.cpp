@@ -211,7 +211,7 @@ void Level_05::victory()
     static int count = 0; // the repeats of the win under way; back at 0 once it is over
     mysl->hide();
     button_back->hide();
-    Sound::of(sound)->replay(); // the bark, still the player's sound
+    Sound::of(sound)->start(); // the bark, still the player's sound: on if it plays, anew if not
     run_dog();
     ++count;
     if (count < victory_runs)
