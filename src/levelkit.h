@@ -11,17 +11,15 @@
 #include <functional>
 
 class PicObject;
-class QAudioOutput;
 class QLabel;
 class QMainWindow;
-class QMediaPlayer;
 class QObject;
 class QPushButton;
 class QWidget;
 
 // What every screen of the game builds the same way: the stretched background picture, the game's
-// cursor, picture buttons, the sound player and the random draw. The screens keep the widgets as
-// their own members; these functions only make them.
+// cursor, picture buttons and the random draw; their sound players are made by Sound (sound.h).
+// The screens keep the widgets as their own members; these functions only make them.
 namespace levelkit {
 
 // The value of a selection index while nothing is selected: no index of any level reaches it.
@@ -70,50 +68,6 @@ QPushButton* make_picture_button(QWidget* parent, const QString& picture, const 
 // The back button of a level, shown at the top-left corner, for a screen of width w and height h.
 QPushButton* make_back_button(QWidget* level, int w, int h);
 
-// A player owned by `owner` that plays through its own output, which has no parent and belongs to
-// the caller, at `volume` (0.0 to 1.0). The output is muted while the game's sound is off.
-void make_sound_player(QObject* owner, QMediaPlayer*& player, QAudioOutput*& output, float volume);
-
-// Gives the player `url` to play later, without starting it; a sound asked for with play() and not
-// yet started is forgotten.
-void load_sound(QMediaPlayer* player, const QString& url);
-
-// Plays the player's sound again from its beginning.
-void replay(QMediaPlayer* player);
-
-// Starts the sound of a player made with make_sound_player(), at once where it has loaded, or else
-// as soon as it has. Started while it loads, a sound that then fails to load (as Qt 6.4's Linux
-// media back end now and then does with a sound that is fine, on a busy machine) is left playing
-// nothing, and stopping or replacing it then holds the whole game for a second. A sound that fails
-// is loaded once more.
-void start_once_loaded(QMediaPlayer* player);
-
-// Gives the player the sound at `url` (a qrc URL) as a stream without end, the sound's bytes over
-// and over, to play later. A player reading it never reaches the end of its sound and so never
-// jumps back to its start: at every such jump Qt 6.4's Linux media back end falls silent for about
-// a tenth of a second, and now and then for good, its clock counting on with nothing heard. Where
-// the bytes meet again, an MP3 leaves only its own lead-in and padding, some 20 ms of quiet. For a
-// player that plays only this sound; a sound that is missing is given as it is, to fail as any
-// missing sound does.
-void load_endless_sound(QMediaPlayer* player, const QString& url);
-
-// Stops the player and lets go of its stream, so that it can then be deleted safely: the Linux
-// media back end of Qt 6.4 can crash when it tears down a player that still holds a stream.
-void release_stream(QMediaPlayer* player);
-
-// What a level's destructor does with its player and output: both are deleted and their pointers
-// set to null. A player whose sound still plays is silenced at once and deleted a moment later,
-// once it can let go of its sound without keeping the game waiting.
-void retire_sound(QMediaPlayer*& player, QAudioOutput*& output);
-// How many players let go of by retire_sound() are still settling.
-int retiring_sounds();
-
-// Plays the sound at `url` (a qrc URL), cutting off whatever the player was playing. The sound
-// starts as soon as the event loop runs again; of several asked for before that, the last plays.
-// A sound that still plays is cut off at once but let go of a little later, when the player can do
-// so without keeping the game waiting.
-void play(QMediaPlayer* player, const QString& url);
-
 // A random number from a to b, both included (a <= b): a + rand() mod (b - a + 1).
 int rnd(int a, int b);
 
@@ -154,18 +108,10 @@ void destroy(T*&... objects)
     ((delete objects, objects = nullptr), ...);
 }
 
-// True while a sound asked for with play() or load_sound() has not yet been given to the player.
-bool sound_waiting(const QMediaPlayer* player);
-
-// Turns every sound of the game off (true) or on again: the outputs of all players made with
-// make_sound_player(), those made later included, are muted or not.
+// Turns every sound of the game off (true) or on again, as the parent's key does: the switch
+// itself is kept with the players, in Sound (sound.h).
 void set_sound_off(bool off);
 bool sound_off();
-
-// True while the machine has an output to play sound through. Where it has none, play(),
-// load_sound() and replay() give the player its sound but never start it, so that nothing waits
-// on a sound that cannot be heard.
-bool sound_device();
 
 } // namespace levelkit
 

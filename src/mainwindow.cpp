@@ -11,6 +11,7 @@
 #include "pacing.h"
 #include "parentkeys.h"
 #include "picobject.h"
+#include "sound.h"
 #include "windowstore.h"
 
 #include <QAudioOutput>
@@ -37,7 +38,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    levelkit::release_stream(music);
+    Sound::release(music);
     // The level screens have no parent: this is the only place that frees those still alive.
     levelkit::destroy(music, audiooutput, button_exit, button_start, background_logo, lev_01,
                       lev_02, lev_03, lev_04, lev_05, lev_06, lev_07);
@@ -69,10 +70,9 @@ void MainWindow::initial()
 // The music plays under every screen for the whole run; only the parent's M key pauses it.
 void MainWindow::start_music()
 {
-    levelkit::make_sound_player(this, music, audiooutput, 0.3f);
-    levelkit::load_endless_sound(music, QStringLiteral("qrc:/resource/sound/fon.mp3"));
-    music->setLoops(QMediaPlayer::Infinite);
-    music->play();
+    Sound* sound = Sound::make(this, music, audiooutput, 0.3f);
+    sound->load_endless(QStringLiteral("qrc:/resource/sound/fon.mp3"));
+    sound->start();
 }
 
 // The keys work on every screen of the game, since the filter watches the whole application.
@@ -87,14 +87,14 @@ void MainWindow::listen_to_parent_keys()
 void MainWindow::switch_music(bool off)
 {
     if (off)
-        music->pause();
+        Sound::of(music)->pause();
     else
-        music->play();
+        Sound::of(music)->start();
 }
 
 void MainWindow::exit_of_game()
 {
-    levelkit::release_stream(music); // stops the music first
+    Sound::release(music); // stops the music first
     levelkit::destroy(music, audiooutput);
     std::exit(0);
 }

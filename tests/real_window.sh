@@ -3,10 +3,12 @@
 # 1920x1080, driven by real X events and heard through a sound server of the test's own. Where a
 # screen is, and what it shows, is found from the known layout and from the screen's pixels alone.
 #
-# Usage: real_window.sh GAME XWDPROBE managed|kiosk
+# Usage: real_window.sh GAME XWDPROBE managed|kiosk [WATCHDOG]
 #   managed  under a window manager, which grants full screen and closes windows on request;
 #   kiosk    with no window manager at all, as on kindergarten machines: every screen must still
 #            fill the screen by itself.
+#   WATCHDOG a library that, loaded into the game, watches its GUI thread (watchdog_preload.cpp):
+#            a hold of the game fails the test, with the GUI thread's stack.
 # Exits with 77 (skipped) where a tool it needs is missing. PT_X_DISPLAYS, a list of display
 # numbers, makes it take the first free one of them instead of one the X server picks.
 set -eu
@@ -14,6 +16,7 @@ set -eu
 game=$1
 probe=$2
 mode=$3
+watchdog=${4:-}
 W=1920
 H=1080
 title='^Pull Together$'
@@ -139,8 +142,22 @@ start_window_manager() {
 
 # ---- The game.
 start_game() {
-    QT_QPA_PLATFORM=xcb "$game" >"$scratch/game.log" 2>&1 &
+    if [ -n "$watchdog" ]; then
+        LD_PRELOAD=$watchdog QT_QPA_PLATFORM=xcb "$game" >>"$scratch/game.log" 2>&1 &
+    else
+        QT_QPA_PLATFORM=xcb "$game" >>"$scratch/game.log" 2>&1 &
+    fi
     game_pid=$!
+}
+
+# The watchdog's word on every game so far: each hold it noticed, and none that froze the game.
+verify_no_hold() {
+    [ -n "$watchdog" ] || return 0
+    grep -q '^watchdog: watching' "$scratch/game.log" || fail "the watchdog did not start"
+    grep '^watchdog: the GUI thread was held' "$scratch/game.log" | sed 's/^/real_window: /' || true
+    if grep -q '^watchdog: the GUI thread is held' "$scratch/game.log"; then
+        fail "the game stood still (the watchdog's stack is in game.log)"
+    fi
 }
 
 # Waits up to 20 s for the game to end ($1: what should have ended it); its exit status in $status.
@@ -368,4 +385,5 @@ else
     say "no window manager, so nothing but the game closes its windows: closing is not tried"
 fi
 
+verify_no_hold
 say "passed in $(($(date +%s) - started)) s"

@@ -10,6 +10,7 @@
 #include "levelkit.h"
 #include "mainwindow.h"
 #include "picobject.h"
+#include "sound.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ bool tick_until_arrival(PicObject* sprite, int limit)
 void let_sound_load(QMediaPlayer* player)
 {
     const QDeadlineTimer limit(2000);
-    while ((player->mediaStatus() == QMediaPlayer::LoadingMedia || levelkit::sound_waiting(player))
+    while ((player->mediaStatus() == QMediaPlayer::LoadingMedia || Sound::of(player)->waiting())
            && !limit.hasExpired())
         QTest::qWait(5);
 }
@@ -406,7 +407,7 @@ void hush(QWidget* level)
         if (player->mediaStatus() == QMediaPlayer::LoadingMedia)
             testkit::forget_sound(player);
         else
-            levelkit::release_stream(player);
+            Sound::release(player);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "level_02.h"
 #include "levelkit.h"
 #include "picobject.h"
+#include "sound.h"
 #include "testkit.h"
 
 #include <QElapsedTimer>
@@ -124,7 +125,7 @@ void TestAnswers::soundsStartOnlyWhereTheyCanBeHeard()
     QTRY_COMPARE(level->sound->source(), QUrl(levelkit::wrong_sound));
     testkit::let_sound_load(level->sound);
     const bool playing = level->sound->playbackState() == QMediaPlayer::PlayingState;
-    QCOMPARE(playing, levelkit::sound_device());
+    QCOMPARE(playing, Sound::device());
     testkit::let_sound_load(level->sound);
 }
 
@@ -133,7 +134,7 @@ void TestAnswers::soundsStartOnlyWhereTheyCanBeHeard()
 // next press is answered at once, with its own sound.
 void TestAnswers::aSoundThatFailsToLoadHoldsNothing()
 {
-    if (!levelkit::sound_device())
+    if (!Sound::device())
         QSKIP("with no sound output, no sound is ever started, so none is loaded again");
     QTemporaryFile broken;
     QVERIFY(broken.open());
@@ -145,7 +146,7 @@ void TestAnswers::aSoundThatFailsToLoadHoldsNothing()
     level->showFullScreen();
     QVERIFY(QTest::qWaitForWindowExposed(level.get()));
     QSignalSpy sources(level->sound, &QMediaPlayer::sourceChanged);
-    levelkit::play(level->sound, url.toString());
+    Sound::of(level->sound)->play(url.toString());
     QTRY_COMPARE(sources.size(), 3); // given, let go of, given again
     QCOMPARE(sources.at(2).at(0).toUrl(), url);
     QTRY_COMPARE(level->sound->mediaStatus(), QMediaPlayer::InvalidMedia);

@@ -10,6 +10,7 @@
 
 #include "levelkit.h"
 #include "mainwindow.h"
+#include "sound.h"
 #include "testkit.h"
 
 #include <QApplication>
@@ -143,7 +144,7 @@ void keep_every_pool_thread()
 void settle_deletions()
 {
     // A level's sound that still played when it was won goes on, unheard, for a moment.
-    QTRY_COMPARE_WITH_TIMEOUT(levelkit::retiring_sounds(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Sound::retiring(), 0, 5000);
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "level_02.h"
 #include "levelkit.h"
 #include "mainwindow.h"
+#include "sound.h"
 #include "testkit.h"
 
 #include <QApplication>
@@ -47,14 +48,13 @@ struct EndlessPlayer
     explicit EndlessPlayer(float volume)
     {
         QAudioOutput* made = nullptr;
-        levelkit::make_sound_player(&owner, player, made, volume);
+        Sound::make(&owner, player, made, volume)->load_endless(levelkit::right_sound);
         output.reset(made);
-        levelkit::load_endless_sound(player, levelkit::right_sound);
     }
     ~EndlessPlayer()
     {
         testkit::let_sound_load(player);
-        levelkit::release_stream(player);
+        Sound::release(player);
     }
 
     std::unique_ptr<QAudioOutput> output; // outlives the player, deleted with the owner
@@ -215,11 +215,10 @@ void TestStartScreen::endlessSoundPlaysOnPastItsEndWithoutJumpingBack()
         QSKIP("the sounds are not compiled into this build");
     EndlessPlayer endless(0.0f); // unheard
     QMediaPlayer* player = endless.player;
-    player->setLoops(QMediaPlayer::Infinite); // as the music does
     QSignalSpy states(player, &QMediaPlayer::playbackStateChanged);
     QSignalSpy statuses(player, &QMediaPlayer::mediaStatusChanged);
     QSignalSpy positions(player, &QMediaPlayer::positionChanged);
-    player->play();
+    Sound::of(player)->start();
     if (!QTest::qWaitFor([player] { return player->position() > 0; }, 5000))
         QSKIP("this machine cannot play sound at all");
 

@@ -2,7 +2,9 @@
 // places of the sprites, from the start screen through all seven levels, the happy end and the end
 // button, and on into a second game's hub and its first level. The celebrations run on their own
 // clocks, ticked by the test. At every step the shell shows exactly the screen of the tale and
-// keeps exactly the levels that are still to be played.
+// keeps exactly the levels that are still to be played. Played through a sound server
+// (tst_wholegame_null_sink), the sounds really play, and a watchdog finds any moment at which the
+// game stands still.
 
 #include "level_01.h"
 #include "level_02.h"
@@ -14,6 +16,7 @@
 #include "mainwindow.h"
 #include "picobject.h"
 #include "testkit.h"
+#include "watchdog.h"
 
 #include <QApplication>
 #include <QList>
@@ -176,6 +179,7 @@ void TestWholeGame::check_start_screen_alone()
 // opens the shed.
 void TestWholeGame::gamePlayedThroughAndTheNextOneBegun()
 {
+    const Watchdog watchdog;
     shell->showFullScreen();
     QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
     const int shell_parts = int(shell->findChildren<QObject*>().size());
@@ -223,6 +227,9 @@ void TestWholeGame::gamePlayedThroughAndTheNextOneBegun()
     QVERIFY(shed);
     QVERIFY(QTest::qWaitForWindowExposed(shed));
     check_level_open(2, shed);
+    qInfo("the longest hold of the GUI thread on each screen:\n%s",
+          qPrintable(watchdog.longest_per_screen()));
+    QVERIFY2(watchdog.fault().isEmpty(), qPrintable(watchdog.fault()));
 }
 
 QTEST_MAIN(TestWholeGame)

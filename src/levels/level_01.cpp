@@ -2,6 +2,7 @@
 
 #include "levelkit.h"
 #include "picobject.h"
+#include "sound.h"
 
 #include <QAudioOutput>
 #include <QLabel>
@@ -107,12 +108,12 @@ Level_01::Level_01(QWidget* parent)
 {
     levelkit::init_level_window(this);
     // Unlike the other levels, the hub has its player from the start.
-    levelkit::make_sound_player(this, sound, output, 1.0f);
+    Sound::make(this, sound, output, 1.0f);
 }
 
 Level_01::~Level_01()
 {
-    levelkit::retire_sound(sound, output);
+    Sound::retire(sound, output);
     levelkit::destroy(button_next, button_back, button_end, background_lev01);
     for (int i = 0; i < 9; ++i)
         levelkit::destroy(vegetable[i], vegetable_gray[i]);
@@ -360,7 +361,7 @@ void Level_01::victory()
     for (int i = 0; i < 9; ++i) {
         fly_off(vegetable[i]);
         // Asked for nine times within one moment, so it is heard once.
-        levelkit::play(sound, QStringLiteral("qrc:/resource/sound/kelvo.wav"));
+        Sound::of(sound)->play(QStringLiteral("qrc:/resource/sound/kelvo.wav"));
         levelkit::destroy(vegetable_gray[i]);
     }
     levelkit::destroy(warehouse);
@@ -428,7 +429,7 @@ void Level_01::place(PicObject* picture, const PicObject* silhouette)
     picture->move(silhouette->pos());
     disconnect(picture, &PicObject::clicked, this, &Level_01::mousePressEvent);
     ++CURRENT_OBJECT;
-    levelkit::play(sound, levelkit::right_sound);
+    Sound::of(sound)->play(levelkit::right_sound);
     if (CURRENT_OBJECT > 8) {
         CURRENT_OBJECT = 8;
         LEVEL_END = true;
@@ -440,7 +441,7 @@ void Level_01::place(PicObject* picture, const PicObject* silhouette)
 // at both ends; the sprite's glide walks such a column, so it needs no case of its own here.
 void Level_01::send_home(PicObject* picture)
 {
-    levelkit::play(sound, levelkit::wrong_sound);
+    Sound::of(sound)->play(levelkit::wrong_sound);
     const QPoint home = home_of(picture);
     picture->move_to_xy(picture->x(), home.x(), picture->y(), home.y(), 1, 4);
 }

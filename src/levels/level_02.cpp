@@ -2,6 +2,7 @@
 
 #include "levelkit.h"
 #include "picobject.h"
+#include "sound.h"
 
 #include <QAudioOutput>
 #include <QLabel>
@@ -75,7 +76,7 @@ Level_02::Level_02(QWidget* parent)
 
 Level_02::~Level_02()
 {
-    levelkit::retire_sound(sound, output);
+    Sound::retire(sound, output);
     for (int i = 0; i < 8; ++i)
         levelkit::destroy(instruments[i], instruments_mysl[i]); // the thoughts before their bubble
     levelkit::destroy(dedka, mysl, cell, firework, spider, tarakan, hand, timer_firework,
@@ -95,7 +96,7 @@ void Level_02::initial()
     background_lev02 =
         levelkit::make_background(this, QStringLiteral(":/resource/lev_02/saray.jpg"));
     levelkit::set_game_cursor(this);
-    levelkit::make_sound_player(this, sound, output, 1.0f);
+    Sound::make(this, sound, output, 1.0f);
     button_back = levelkit::make_back_button(this, WIDTH_SCREEN, HEIGHT_SCREEN);
     make_figures();
     animation_level();
@@ -223,7 +224,7 @@ void Level_02::mousePressEvent(QMouseEvent* pe)
     static int step = 0;
     levelkit::destroy(hand); // the first press, right or wrong, ends the demonstration
     if (!sender() || pe->button() != Qt::LeftButton) {
-        levelkit::play(sound, levelkit::wrong_sound);
+        Sound::of(sound)->play(levelkit::wrong_sound);
         return;
     }
     if (FLAG_LEVEL == 0) {
@@ -232,7 +233,7 @@ void Level_02::mousePressEvent(QMouseEvent* pe)
     }
     const int w = value_m[STEP_NUMBER];
     if (sender()->objectName() != instruments[w]->objectName()) {
-        levelkit::play(sound, levelkit::wrong_sound);
+        Sound::of(sound)->play(levelkit::wrong_sound);
         return;
     }
     collect(w, cell->x() + step);
@@ -241,7 +242,7 @@ void Level_02::mousePressEvent(QMouseEvent* pe)
         return;
     }
     step += instruments_mysl[w]->width() + cell->width() / 50;
-    levelkit::play(sound, levelkit::right_sound);
+    Sound::of(sound)->play(levelkit::right_sound);
     ++STEP_NUMBER;
     mysl_deda(STEP_NUMBER);
 }
@@ -262,7 +263,7 @@ void Level_02::victory()
 {
     mysl->hide();
     button_back->hide();
-    levelkit::play(sound, QStringLiteral("qrc:/resource/sound/salut.mp3"));
+    Sound::of(sound)->play(QStringLiteral("qrc:/resource/sound/salut.mp3"));
     timer_firework = new QTimer(this);
     timer_firework->start(firework_ms);
     connect(timer_firework, &QTimer::timeout, this, &Level_02::close_level);

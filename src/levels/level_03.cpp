@@ -1,6 +1,7 @@
 #include "level_03.h"
 
 #include "picobject.h"
+#include "sound.h"
 
 #include <QAudioOutput>
 #include <QLabel>
@@ -139,7 +140,7 @@ Level_03::Level_03(QWidget* parent)
 
 Level_03::~Level_03()
 {
-    levelkit::retire_sound(sound, output);
+    Sound::retire(sound, output);
     // Children before their parents: the animal lives in its frame, the thoughts in the bubble.
     levelkit::destroy(hand, animate_persone, prosrach, kolobok);
     for (PicObject*& ingredient : produkt)
@@ -159,7 +160,7 @@ void Level_03::initial()
     NUMBER_PRODUKT = 0;
     background = levelkit::make_background(this, QStringLiteral(":/resource/lev_03/level_3.jpg"));
     levelkit::set_game_cursor(this);
-    levelkit::make_sound_player(this, sound, output, 1.0f);
+    Sound::make(this, sound, output, 1.0f);
     button_back = levelkit::make_back_button(this, WIDTH_SCREEN, HEIGHT_SCREEN);
     make_scene();
     make_animal();
@@ -396,7 +397,7 @@ void Level_03::drop_basin(QMouseEvent* pe)
 {
     if (!basin_over_table()) {
         return_object(pe);
-        levelkit::play(sound, levelkit::wrong_sound); // still held: the next release judges again
+        Sound::of(sound)->play(levelkit::wrong_sound); // still held: the next release judges again
         return;
     }
     PicObject* b = tazik[0];
@@ -406,7 +407,7 @@ void Level_03::drop_basin(QMouseEvent* pe)
     CURRENT_OBJECT = levelkit::no_selection;
     ++NUMBER_PRODUKT;
     set_mysl();
-    levelkit::play(sound, levelkit::right_sound);
+    Sound::of(sound)->play(levelkit::right_sound);
 }
 
 // Only the wished ingredient's top-left corner is looked at, whichever one was dragged: it must
@@ -438,7 +439,7 @@ void Level_03::drop_ingredient(QMouseEvent* pe)
         help();
     }
     set_mysl();
-    levelkit::play(sound, levelkit::right_sound);
+    Sound::of(sound)->play(levelkit::right_sound);
 }
 
 // The stove's mouth, the rectangle of pointer positions where the full basin is put in.
@@ -469,7 +470,7 @@ void Level_03::refuse(QMouseEvent* pe)
 {
     return_object(pe);
     CURRENT_OBJECT = levelkit::no_selection;
-    levelkit::play(sound, levelkit::wrong_sound);
+    Sound::of(sound)->play(levelkit::wrong_sound);
 }
 
 PicObject* Level_03::active_object() const
@@ -499,7 +500,7 @@ void Level_03::start_finale()
     timer_show_kolobok = new QTimer(this);
     timer_show_kolobok->start(fade_tick_ms);
     connect(timer_show_kolobok, &QTimer::timeout, this, &Level_03::show_kolobok);
-    levelkit::play(sound, QStringLiteral("qrc:/resource/sound/show.mp3"));
+    Sound::of(sound)->play(QStringLiteral("qrc:/resource/sound/show.mp3"));
 }
 
 // One step of the fade; on the last one the bounce begins, with the knock ready to play.
@@ -517,7 +518,7 @@ void Level_03::show_kolobok()
     timer_victory = new QTimer(this);
     timer_victory->start(bounce_tick_ms);
     connect(timer_victory, &QTimer::timeout, this, &Level_03::victory);
-    levelkit::load_sound(sound, QStringLiteral("qrc:/resource/sound/tuk.mp3"));
+    Sound::of(sound)->load(QStringLiteral("qrc:/resource/sound/tuk.mp3"));
     opacity = 0;
 }
 
@@ -556,11 +557,11 @@ void Level_03::victory()
         y += d.downward ? bounce_step : -bounce_step;
         if (d.rightward ? x >= right : x <= 0) {
             FLAG_X = !d.rightward;
-            levelkit::replay(sound); // the knock, from its beginning
+            Sound::of(sound)->replay(); // the knock, from its beginning
         }
         if (d.downward ? y >= bottom : y <= 0) {
             FLAG_Y = !d.downward;
-            levelkit::replay(sound);
+            Sound::of(sound)->replay();
         }
     }
     kolobok->move(x, y);

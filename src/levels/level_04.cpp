@@ -2,6 +2,7 @@
 
 #include "levelkit.h"
 #include "picobject.h"
+#include "sound.h"
 
 #include <QAudioOutput>
 #include <QLabel>
@@ -111,7 +112,7 @@ Level_04::Level_04(QWidget* parent)
 // The hand and the win's timer are children of the window and go with it.
 Level_04::~Level_04()
 {
-    levelkit::retire_sound(sound, output);
+    Sound::retire(sound, output);
     levelkit::destroy(background, button_back, vnuchka);
     for (PicObject*& layer : vnuchka_holst)
         levelkit::destroy(layer); // the layers before their canvas
@@ -130,7 +131,7 @@ Level_04::~Level_04()
 
 void Level_04::initial()
 {
-    levelkit::make_sound_player(this, sound, output, 1.0f);
+    Sound::make(this, sound, output, 1.0f);
     value_p = {0, 1, 2, 3, 4, 5, 6};
     value_m = {0, 1, 2, 3, 4, 5, 6};
     levelkit::set_game_cursor(this);
@@ -350,7 +351,7 @@ void Level_04::mouseReleaseEvent(QMouseEvent* pe)
     if (value_m[STEP] == ACTIVE_PEN && in_zone(ACTIVE_PEN, at)) {
         colour_region();
     } else {
-        levelkit::play(sound, levelkit::wrong_sound);
+        Sound::of(sound)->play(levelkit::wrong_sound);
         send_back(pens[ACTIVE_PEN], at);
     }
     ACTIVE_PEN = no_pen;
@@ -360,7 +361,7 @@ void Level_04::mouseReleaseEvent(QMouseEvent* pe)
 void Level_04::colour_region()
 {
     vnuchka_holst[ACTIVE_PEN]->show();
-    levelkit::play(sound, levelkit::right_sound);
+    Sound::of(sound)->play(levelkit::right_sound);
     delete_pen();
     ++STEP;
     if (STEP < 7)
@@ -401,7 +402,7 @@ void Level_04::victory()
     victory_timer->start(victory_ms);
     // The shell deletes the level when it hears of the win, so no second timeout comes.
     connect(victory_timer, &QTimer::timeout, this, [this] { emit next_level(5); });
-    levelkit::play(sound, QStringLiteral("qrc:/resource/sound/ura.mp3"));
+    Sound::of(sound)->play(QStringLiteral("qrc:/resource/sound/ura.mp3"));
     bubbles = new PicObject(QStringLiteral(":/resource/lev_04/confetti-12.gif"), this);
     bubbles->show();
     bubbles->animation_start(WIDTH_SCREEN, HEIGHT_SCREEN);

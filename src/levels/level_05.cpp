@@ -1,6 +1,7 @@
 #include "level_05.h"
 
 #include "picobject.h"
+#include "sound.h"
 
 #include <QAudioOutput>
 #include <QLabel>
@@ -69,7 +70,7 @@ Level_05::Level_05(QWidget* parent)
 
 Level_05::~Level_05()
 {
-    levelkit::retire_sound(sound, output);
+    Sound::retire(sound, output);
     levelkit::destroy(output, sound, background, button_back, pic_mysl, mysl, dog);
     for (PicObject*& square : panel)
         levelkit::destroy(square);
@@ -82,7 +83,7 @@ Level_05::~Level_05()
 
 void Level_05::initial()
 {
-    levelkit::make_sound_player(this, sound, output, 1.0f);
+    Sound::make(this, sound, output, 1.0f);
     levelkit::set_game_cursor(this);
     background = levelkit::make_background(this, QStringLiteral(":/resource/lev_05/dvor.jpeg"));
     button_back = levelkit::make_back_button(this, WIDTH_SCREEN, HEIGHT_SCREEN);
@@ -210,13 +211,13 @@ void Level_05::victory()
     static int count = 0; // the repeats of the win under way; back at 0 once it is over
     mysl->hide();
     button_back->hide();
-    sound->play();
+    Sound::of(sound)->start(); // the bark, still the player's sound: on if it plays, anew if not
     run_dog();
     ++count;
     if (count < victory_runs)
         return;
     count = 0;
-    sound->stop();
+    Sound::of(sound)->stop();
     emit next_level(6);
 }
 
@@ -261,9 +262,9 @@ void Level_05::mouseReleaseEvent(QMouseEvent* pe)
         PicObject* piece = pazl[ACTIVE_PAZL];
         if (near_own_cell(ACTIVE_PAZL, levelkit::corner_centred_on(piece, pe->position()))) {
             piece->move(cell(ACTIVE_PAZL));
-            levelkit::play(sound, levelkit::right_sound);
+            Sound::of(sound)->play(levelkit::right_sound);
         } else {
-            levelkit::play(sound, levelkit::wrong_sound);
+            Sound::of(sound)->play(levelkit::wrong_sound);
             const QPoint slot = tray_slot(ACTIVE_PAZL);
             piece->move_to_xy(piece->x(), slot.x(), piece->y(), slot.y(), 1, 10);
         }
@@ -295,7 +296,7 @@ bool Level_05::all_in_place() const
 // The bark replaces the sound of the last piece; the running dog crosses the bottom of the yard.
 void Level_05::begin_victory()
 {
-    levelkit::play(sound, bark_sound);
+    Sound::of(sound)->play(bark_sound);
     timer_victory = new QTimer();
     connect(timer_victory, &QTimer::timeout, this, &Level_05::victory);
     timer_victory->start(victory_interval_ms);

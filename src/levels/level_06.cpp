@@ -1,6 +1,7 @@
 #include "level_06.h"
 
 #include "picobject.h"
+#include "sound.h"
 
 #include <QAudioOutput>
 #include <QLabel>
@@ -75,7 +76,7 @@ Level_06::Level_06(QWidget* parent)
 
 Level_06::~Level_06()
 {
-    levelkit::retire_sound(sound, output);
+    Sound::retire(sound, output);
     levelkit::destroy(hand[0], hand[1]);
     for (int i = 0; i < cards; ++i)
         levelkit::destroy(card[i], inv_card[i]);
@@ -92,7 +93,7 @@ void Level_06::initial()
     timer_victory = new QTimer(this);
     connect(timer_show, &QTimer::timeout, this, &Level_06::checking_for_math);
     connect(timer_victory, &QTimer::timeout, this, &Level_06::victory);
-    levelkit::make_sound_player(this, sound, output, 1.0f);
+    Sound::make(this, sound, output, 1.0f);
     levelkit::set_game_cursor(this);
     background = levelkit::make_background(this, QStringLiteral(":/resource/lev_06/fon.jpg"));
     button_back = levelkit::make_back_button(this, W, H);
@@ -217,7 +218,7 @@ void Level_06::checking_for_math()
 {
     timer_show->stop();
     const bool match = OPEN_CARD[0] - OPEN_CARD[1] == pairs || OPEN_CARD[1] - OPEN_CARD[0] == pairs;
-    levelkit::play(sound, match ? levelkit::right_sound : levelkit::wrong_sound);
+    Sound::of(sound)->play(match ? levelkit::right_sound : levelkit::wrong_sound);
     for (int& n : OPEN_CARD) {
         if (match)
             take_away(n);
@@ -274,7 +275,7 @@ void Level_06::victory()
         return;
     }
     count = 0;
-    sound->stop();
+    Sound::of(sound)->stop();
     emit next_level(7); // the last action: the shell deletes the level inside this emission
 }
 

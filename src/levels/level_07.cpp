@@ -1,6 +1,7 @@
 #include "level_07.h"
 
 #include "picobject.h"
+#include "sound.h"
 
 #include <QAudioOutput>
 #include <QLabel>
@@ -66,7 +67,7 @@ Level_07::Level_07(QWidget* parent)
 
 Level_07::~Level_07()
 {
-    levelkit::retire_sound(sound, output);
+    Sound::retire(sound, output);
     for (int i = 1; i <= tiles; ++i)
         levelkit::destroy(puzle[i]);
     // The model before the bubble that holds it.
@@ -80,7 +81,7 @@ void Level_07::initial()
 {
     const int W = WIDTH_SCREEN;
     const int H = HEIGHT_SCREEN;
-    levelkit::make_sound_player(this, sound, output, 1.0f);
+    Sound::make(this, sound, output, 1.0f);
     levelkit::set_game_cursor(this);
     background = levelkit::make_background(this, QStringLiteral(":/resource/lev_07/dvor.jpg"));
     button_back = levelkit::make_back_button(this, W, H);

@@ -1,0 +1,447 @@
+#include "sound.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QFile>
+#include <QIODevice>
+#include <QList>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QResource>
+#include <QTimer>
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Every sound output the game has made and not yet deleted, so that the parent's key reaches them
+// all, and whether the sound is off (see Sound::set_all_off()).
+QList<QPointer<QAudioOutput>>& outputs()
+{
+    static QList<QPointer<QAudioOutput>> made;
+    return made;
+}
+bool all_sound_off = false;
+bool no_media = false;
+
+void forget_output(QObject* output)
+{
+    outputs().removeIf([output](const QPointer<QAudioOutput>& o) { return !o || o == output; });
+}
+
+// How long a cut-off sound plays on, unheard, from its beginning before the player is stopped. Qt
+// 6.4's Linux media back end stops a player by waiting, on the GUI thread, for it to hold a piece
+// of sound ready; near the end of a sound it holds none and only the GUI thread's event loop can
+// hand it more, so the whole game stood still for a second. Started again from its beginning, the
+// sound is read anew by the event loop within a few milliseconds (measured: 5 ms is not always
+// enough, 20 ms nearly always was), and stopping it then takes no time. The player waits again
+// while its sound has not yet moved on from its beginning (see moving()).
+constexpr int settle_ms = 20;
+
+// How many times at most the player waits, settle_ms each time, for a sound that is still loading
+// or has not yet moved on from its beginning, before it is stopped all the same: a sound that never
+// loads must not hold the player.
+constexpr int settle_waits = 25;
+
+// The bytes of a sound, handed out again from the first as soon as the last has been read: a
+// stream that never runs dry and never ends.
+class EndlessSound : public QIODevice
+{
+public:
+    EndlessSound(QByteArray sound, QObject* parent)
+        : QIODevice(parent)
+        , bytes(std::move(sound))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    // Always a whole sound's worth, so that a reader is never told to wait for more.
+    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + bytes.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        for (qint64 done = 0; done < max;) {
+            const qint64 part = qMin(max - done, qint64(bytes.size() - next));
+            std::memcpy(data + done, bytes.constData() + next, size_t(part));
+            done += part;
+            next = (next + part) % bytes.size();
+        }
+        return max;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray bytes;
+    qsizetype next = 0; // the byte read next
+};
+
+// The bytes of a compiled-in sound. A sound stored as it is (an MP3 does not shrink) is read where
+// it lies in the executable, not copied: the music's 2 MB would otherwise be held twice.
+QByteArray sound_bytes(const QString& path)
+{
+    const QResource stored(path);
+    if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(stored.data()),
+                                       qsizetype(stored.size()));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Owns the players let go of by Sound::retire() until they have settled. Those still here when the
+// application ends are let go of their streams before they are deleted: Qt 6.4's Linux media
+// back end crashes when it tears down a player that still holds one.
+class Retirement : public QObject
+{
+public:
+    using QObject::QObject;
+    ~Retirement() override
+    {
+        const QList<QMediaPlayer*> players =
+            findChildren<QMediaPlayer*>(Qt::FindDirectChildrenOnly);
+        for (QMediaPlayer* player : players)
+            Sound::release(player);
+    }
+};
+
+QObject* retirement()
+{
+    static QPointer<Retirement> home;
+    if (!home)
+        home = new Retirement(QCoreApplication::instance());
+    return home;
+}
+
+} // namespace
+
+Sound::Sound(QMediaPlayer* player)
+    : QObject(player)
+    , player(player)
+{
+    connect(player, &QMediaPlayer::mediaStatusChanged, this,
+            [this](QMediaPlayer::MediaStatus status) { answer_loading(status); });
+}
+
+Sound* Sound::make(QObject* owner, QMediaPlayer*& player, QAudioOutput*& output, float volume)
+{
+    player = new QMediaPlayer(owner);
+    auto* sound = new Sound(player);
+    output = new QAudioOutput();
+    player->setAudioOutput(output);
+    output->setVolume(volume);
+    output->setMuted(all_sound_off);
+    outputs().append(output);
+    connect(output, &QObject::destroyed, &forget_output);
+    return sound;
+}
+
+Sound* Sound::of(const QMediaPlayer* player)
+{
+    return player ? player->findChild<Sound*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// True while the player's sound is loading: it can neither be stopped nor started again without the
+// GUI thread's event loop, and is left to finish loading first.
+bool Sound::loading() const
+{
+    return player->mediaStatus() == QMediaPlayer::LoadingMedia;
+}
+
+// True while stopping the player, giving it another sound or deleting it would keep the game
+// waiting for it to settle (see settle_ms).
+bool Sound::busy() const
+{
+    return player->playbackState() == QMediaPlayer::PlayingState || loading();
+}
+
+// True once the player's sound, started again from its beginning, has played on a little, or
+// once a sound that is not playing (only loaded, or with no device to play on) has loaded.
+bool Sound::moving() const
+{
+    if (loading())
+        return false;
+    return player->position() > 0 || player->playbackState() != QMediaPlayer::PlayingState;
+}
+
+void Sound::set_muted(bool muted)
+{
+    if (QAudioOutput* output = player->audioOutput())
+        output->setMuted(muted || all_sound_off);
+}
+
+void Sound::forget_pending()
+{
+    has_pending = false;
+    load_only = false;
+    pending.clear();
+}
+
+// Stops the player once its sound moves, or after `waits_left` more waits; then runs `then`.
+void Sound::wait_to_stop(std::function<void()> then, int waits_left)
+{
+    QTimer::singleShot(settle_ms, this, [this, then = std::move(then), waits_left] {
+        if (!moving() && waits_left > 0) {
+            wait_to_stop(then, waits_left - 1);
+            return;
+        }
+        player->stop();
+        then();
+    });
+}
+
+// Cuts off the sound that plays, unheard from here, and stops the player once it can be stopped
+// without waiting; then runs `then`. A sound still loading is never started.
+void Sound::settle(std::function<void()> then)
+{
+    start_on_load = false;
+    set_muted(true);
+    if (!loading())
+        player->setPosition(0);
+    wait_to_stop(std::move(then), settle_waits);
+}
+
+// The sound that plays is cut off, and the pending one, if any, given once that is done.
+void Sound::cut_off()
+{
+    if (cutting)
+        return; // already on its way
+    cutting = true;
+    settle([this] {
+        cutting = false;
+        if (has_pending)
+            start_pending();
+    });
+}
+
+void Sound::start_pending()
+{
+    if (busy()) {
+        cut_off();
+        return;
+    }
+    const QString url = pending;
+    const bool start = !load_only;
+    forget_pending();
+    player->setSource(QUrl(url));
+    set_muted(false);
+    reloaded = false;
+    if (start && device())
+        start_once_loaded();
+}
+
+// Starts the player's sound, at once where it has loaded, or else as soon as it has. Started while
+// it loads, a sound that then fails to load (as Qt 6.4's Linux media back end now and then does
+// with a sound that is fine, on a busy machine) is left playing nothing, and stopping or replacing
+// it then holds the whole game for a second. A sound that fails is loaded once more.
+void Sound::start_once_loaded()
+{
+    if (!loading()) {
+        start_on_load = false;
+        player->play();
+        return;
+    }
+    start_on_load = true;
+}
+
+// Gives a player whose sound failed to load the same sound once more (see start_once_loaded()).
+void Sound::reload()
+{
+    reloaded = true;
+    const QUrl url = player->source();
+    player->setSource(QUrl());
+    player->setSource(url);
+}
+
+void Sound::answer_loading(int status)
+{
+    if (!start_on_load)
+        return;
+    if (status == QMediaPlayer::LoadedMedia) {
+        start_on_load = false;
+        reloaded = false;
+        player->play();
+    } else if (status == QMediaPlayer::InvalidMedia) {
+        if (reloaded) {
+            start_on_load = false; // twice: the sound stays silent
+            reloaded = false;
+            return;
+        }
+        reload();
+    }
+}
+
+// Sounds asked for within one turn of the event loop are merged into the last of them. That is
+// the one a child hears anyway, since each new sound cuts off the one before; and Qt 6.4's Linux
+// media back end holds the whole game for up to a second when a source is replaced before the
+// event loop has let the previous one settle (as when a win follows the last right move at once).
+void Sound::play(const QString& url)
+{
+    asked_for = QUrl(url);
+    if (no_media)
+        return;
+    const bool already_waiting = has_pending;
+    pending = url;
+    has_pending = true;
+    load_only = false;
+    if (already_waiting)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (has_pending) // not let go of its stream in the meantime
+            start_pending();
+    });
+}
+
+void Sound::load(const QString& url)
+{
+    asked_for = QUrl(url);
+    if (no_media)
+        return;
+    pending = url;
+    has_pending = true;
+    load_only = true;
+    start_pending();
+}
+
+// A sound that plays goes back to its beginning and plays on; one that has ended or was stopped
+// starts again.
+void Sound::replay()
+{
+    if (no_media || !device())
+        return;
+    set_muted(false);
+    if (player->playbackState() == QMediaPlayer::PlayingState && !loading())
+        player->setPosition(0);
+    else
+        start_once_loaded();
+}
+
+void Sound::stop()
+{
+    forget_pending();
+    if (!no_media && busy())
+        cut_off();
+}
+
+// The sound is given as a stream without end, the sound's bytes over and over. A player reading it
+// never reaches the end of its sound and so never jumps back to its start: at every such jump Qt
+// 6.4's Linux media back end falls silent for about a tenth of a second, and now and then for good,
+// its clock counting on with nothing heard. Where the bytes meet again, an MP3 leaves only its own
+// lead-in and padding, some 20 ms of quiet. A sound that is missing is given as it is, to fail as
+// any missing sound does.
+void Sound::load_endless(const QString& url)
+{
+    asked_for = QUrl(url);
+    if (no_media)
+        return;
+    const QByteArray bytes = sound_bytes(QLatin1Char(':') + QUrl(url).path());
+    if (bytes.isEmpty())
+        player->setSource(QUrl(url));
+    else
+        player->setSourceDevice(new EndlessSound(bytes, player), QUrl(url));
+    player->setLoops(QMediaPlayer::Infinite);
+    endless = true;
+}
+
+// The endless sound plays whether or not there is an output: it is never stopped, sought or
+// replaced, which is what would hold the game with a sound that plays into nowhere.
+void Sound::start()
+{
+    if (!no_media && (endless || device()))
+        player->play();
+}
+
+void Sound::pause()
+{
+    if (!no_media)
+        player->pause();
+}
+
+bool Sound::waiting() const
+{
+    return has_pending;
+}
+
+void Sound::release(QMediaPlayer* player)
+{
+    if (!player)
+        return;
+    if (Sound* sound = of(player)) {
+        sound->forget_pending();
+        sound->start_on_load = false;
+    }
+    player->stop();
+    player->setSource(QUrl());
+}
+
+// A player that is busy goes on, unheard, until it has settled, and is deleted then, or when the
+// application ends at the latest. Its output goes with it.
+void Sound::retire(QMediaPlayer*& player, QAudioOutput*& output)
+{
+    Sound* sound = of(player);
+    if (!player || !sound || !sound->busy()) {
+        release(player);
+        delete std::exchange(player, nullptr);
+        delete std::exchange(output, nullptr);
+        return;
+    }
+    QMediaPlayer* retired = std::exchange(player, nullptr);
+    sound->forget_pending();
+    retired->setParent(retirement());
+    if (output)
+        std::exchange(output, nullptr)->setParent(retired); // deleted after the player lets go
+    sound->settle([retired] {
+        release(retired);
+        retired->deleteLater();
+    });
+}
+
+int Sound::retiring()
+{
+    return int(retirement()->findChildren<QMediaPlayer*>(Qt::FindDirectChildrenOnly).size());
+}
+
+void Sound::set_all_off(bool off)
+{
+    all_sound_off = off;
+    for (const QPointer<QAudioOutput>& output : std::as_const(outputs())) {
+        if (output)
+            output->setMuted(off);
+    }
+}
+
+bool Sound::all_off()
+{
+    return all_sound_off;
+}
+
+// Without any output, Qt 6.4's Linux media back end plays into nowhere, and stopping, seeking or
+// replacing such a sound can hold the GUI thread for a second while it waits for a change of state
+// that comes late. So where there is no output the players are given their sounds as anywhere
+// else, and the game goes on just the same, but never started. Looked up once and then kept up to
+// date as outputs come and go (a sound server started, a headset plugged in).
+bool Sound::device()
+{
+    static QPointer<QMediaDevices> devices;
+    static bool present = false;
+    if (!devices) {
+        devices = new QMediaDevices(QCoreApplication::instance());
+        present = !QMediaDevices::audioOutputs().isEmpty();
+        QObject::connect(devices, &QMediaDevices::audioOutputsChanged, devices,
+                         [] { present = !QMediaDevices::audioOutputs().isEmpty(); });
+    }
+    return present;
+}
+
+void Sound::set_media_off(bool off)
+{
+    no_media = off;
+}
+
+bool Sound::media_off()
+{
+    return no_media;
+}
