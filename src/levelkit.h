@@ -69,6 +69,8 @@ QPushButton* make_picture_button(QWidget* parent, const QString& picture, const 
 
 // The back button of a level, shown at the top-left corner, for a screen of width w and height h.
 QPushButton* make_back_button(QWidget* level, int w, int h);
+// Where the back button lies on a screen of width w and height h.
+QRect back_button_place(int w, int h);
 
 // A player owned by `owner` that plays through its own output, which has no parent and belongs to
 // the caller, at `volume` (0.0 to 1.0). The output is muted while the game's sound is off.

@@ -23,6 +23,7 @@ class Level_01 : public QMainWindow
     friend struct PlayByInput;
     friend class TestHub;
     friend class TestScreens;
+    friend class TestScreenChange;
     friend class TestTouch;
 
 public:
@@ -44,6 +45,11 @@ public slots:
     void view_rdbvgkm(int current_level);
     void happy_end();
 
+public:
+    // Lays the hub out again for the screen size it has last heard, as when the screen's size has
+    // changed, keeping all that the child has done.
+    void lay_out();
+
 private slots:
     void help_move_end();
     void flight_bird();
@@ -60,7 +66,9 @@ private:
     void animation_level();
 
     void make_credits();
+    void place_credits();
     void make_end_screen();
+    void place_end_screen();
     void make_vegetables();
     void make_silhouettes();
     void place_silhouettes();
@@ -73,6 +81,9 @@ private:
     void land_home(PicObject* picture);
     void fly_off(PicObject* picture);
     PicObject*& figure(int number);
+    QPoint chain_place(int number);
+    void place_figures();
+    void place_vegetables();
     void start_ending();
     void show_end_screen();
 

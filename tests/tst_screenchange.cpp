@@ -1,0 +1,218 @@
+// A screen that changes size mid-game, as when a projector or a television is plugged in: whatever
+// is on screen is laid out for the new size at once and can still be played to its end, and so is
+// whatever comes back on screen later. The offscreen platform's one screen is given a new size the
+// way a window system reports one, through the platform, which then tells every part of Qt.
+
+#include "level_01.h"
+#include "level_03.h"
+#include "levelkit.h"
+#include "mainwindow.h"
+#include "picobject.h"
+#include "testkit.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <qpa/qplatformnativeinterface.h>
+
+#include <memory>
+
+namespace {
+
+const QSize usual_size(1920, 1080);
+
+// Gives the offscreen platform's primary screen a new size, and returns once Qt has heard of it.
+bool resize_primary_screen(QSize size)
+{
+    QPlatformNativeInterface* platform = QGuiApplication::platformNativeInterface();
+    // The offscreen platform's own calls, each given the interface it came from.
+    using Configuration = QJsonObject (*)(QPlatformNativeInterface*);
+    using SetConfiguration = void (*)(const QJsonObject&, QPlatformNativeInterface*);
+    const auto configuration =
+        reinterpret_cast<Configuration>(platform->nativeResourceForIntegration("configuration"));
+    const auto set_configuration = reinterpret_cast<SetConfiguration>(
+        platform->nativeResourceForIntegration("setConfiguration"));
+    if (!configuration || !set_configuration)
+        return false;
+    QJsonObject config = configuration(platform);
+    QJsonArray screens = config.value(QStringLiteral("screens")).toArray();
+    QJsonObject primary = screens.first().toObject();
+    primary[QStringLiteral("width")] = size.width();
+    primary[QStringLiteral("height")] = size.height();
+    screens[0] = primary;
+    config[QStringLiteral("screens")] = screens;
+    set_configuration(config, platform);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return QTest::qWaitFor([screen, size] { return screen->geometry().size() == size; });
+}
+
+QRect screen_rect()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+} // namespace
+
+class TestScreenChange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startScreenFollowsTheScreen_data();
+    void startScreenFollowsTheScreen();
+    void hubOnShowKeepsItsTaskAndCanBeWon_data();
+    void hubOnShowKeepsItsTaskAndCanBeWon();
+    void levelOnShowStartsAfreshAndTheHubComesBackLaidOut_data();
+    void levelOnShowStartsAfreshAndTheHubComesBackLaidOut();
+
+private:
+    void add_sizes();
+    std::unique_ptr<MainWindow> shell;
+};
+
+void TestScreenChange::init()
+{
+    shell = std::make_unique<MainWindow>(nullptr);
+}
+
+void TestScreenChange::cleanup()
+{
+    testkit::let_every_sound_load();
+    shell.reset();
+    QVERIFY(resize_primary_screen(usual_size));
+}
+
+// Smaller (a projector that mirrors the screen at its own size), larger, and turned on its side.
+void TestScreenChange::add_sizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("3840x2160") << QSize(3840, 2160);
+    QTest::newRow("1080x1920") << QSize(1080, 1920);
+}
+
+void TestScreenChange::startScreenFollowsTheScreen_data()
+{
+    add_sizes();
+}
+
+void TestScreenChange::startScreenFollowsTheScreen()
+{
+    QFETCH(QSize, size);
+    shell->showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    QVERIFY(resize_primary_screen(size));
+
+    const int W = size.width();
+    const int H = size.height();
+    QCOMPARE(shell->geometry(), screen_rect());
+    const QWidget* start =
+        testkit::find_picture_button(shell.get(), QStringLiteral(":/resource/logo/start.png"));
+    const QWidget* exit =
+        testkit::find_picture_button(shell.get(), QStringLiteral(":/resource/logo/exit2.png"));
+    QVERIFY(start && exit);
+    QCOMPARE(start->geometry(), QRect(W / 30, H / 20, W / 7, H / 7));
+    QCOMPARE(exit->geometry(), QRect(W - W / 8, H - H / 5, W / 10, H / 7));
+    QVERIFY(shell->centralWidget()->geometry() == QRect(QPoint(0, 0), size));
+}
+
+void TestScreenChange::hubOnShowKeepsItsTaskAndCanBeWon_data()
+{
+    add_sizes();
+}
+
+// Three pictures placed, a fourth dropped wrong and gliding home when the screen changes.
+void TestScreenChange::hubOnShowKeepsItsTaskAndCanBeWon()
+{
+    QFETCH(QSize, size);
+    Level_01* hub = testkit::open_hub(shell.get());
+    QVERIFY(hub);
+    for (int placed = 0; placed < 3; ++placed) {
+        PicObject* due = hub->vegetable[hub->value_i[placed]];
+        testkit::drag(hub, due, hub->vegetable_gray[hub->value_i[placed]]->geometry().center());
+        testkit::let_every_sound_load();
+    }
+    QCOMPARE(hub->CURRENT_OBJECT, 3);
+    const QList<int> order = hub->value_i;
+    PicObject* fourth = hub->vegetable[hub->value_i[3]];
+    testkit::drag(hub, fourth, QPoint(hub->width() / 2, hub->height() / 3));
+
+    QVERIFY(resize_primary_screen(size));
+    const int W = size.width();
+    const int H = size.height();
+    QCOMPARE(hub->geometry(), screen_rect());
+    QCOMPARE(hub->value_i, order);
+    QCOMPARE(hub->CURRENT_OBJECT, 3);
+    QCOMPARE(hub->warehouse->geometry(), QRect(W - W / 4, H / 20, W / 5, H / 3));
+    QCOMPARE(hub->button_back->geometry(), levelkit::back_button_place(W, H));
+    for (int p = 0; p < 9; ++p) {
+        const PicObject* picture = hub->vegetable[hub->value_i[p]];
+        const PicObject* silhouette = hub->vegetable_gray[hub->value_i[p]];
+        // Some slots reach past the bottom edge on any screen; the child drops on the rest.
+        QVERIFY(screen_rect().contains(silhouette->geometry().center()));
+        QCOMPARE(picture->size(), silhouette->size());
+        if (p < 3)
+            QCOMPARE(picture->pos(), silhouette->pos());
+        else
+            QVERIFY(hub->warehouse->geometry().contains(picture->geometry().center()));
+    }
+    QVERIFY(!fourth->timer_move->isActive()); // home at once, not on its way to the old bubble
+
+    QVERIFY(PlayByInput::win(hub));
+    QVERIFY(hub->kelvo);
+    QCOMPARE(hub->kelvo->geometry(), QRect(0, H / 2 + H / 8, (W / 10) * 2, (H / 4) * 2));
+    QVERIFY(screen_rect().contains(hub->button_next->geometry()));
+}
+
+void TestScreenChange::levelOnShowStartsAfreshAndTheHubComesBackLaidOut_data()
+{
+    add_sizes();
+}
+
+// The kitchen on show with the basin on the table; the hub hidden behind it shows two figures.
+void TestScreenChange::levelOnShowStartsAfreshAndTheHubComesBackLaidOut()
+{
+    QFETCH(QSize, size);
+    QPointer<QMainWindow> before = testkit::open_level_through_shell(shell.get(), 3);
+    QVERIFY(before);
+    auto* hub = testkit::find_top_level<Level_01>();
+    QVERIFY(hub && hub->kelvo && hub->dedka);
+
+    QVERIFY(resize_primary_screen(size));
+    const int W = size.width();
+    const int H = size.height();
+    QVERIFY(!before); // gone, with the places of the old size
+    const QList<QWidget*> shown = testkit::visible_windows();
+    QCOMPARE(shown.size(), 1);
+    auto* kitchen = qobject_cast<Level_03*>(shown.first());
+    QVERIFY(kitchen);
+    QCOMPARE(kitchen->geometry(), screen_rect());
+    QCOMPARE(kitchen->button_back->geometry(), levelkit::back_button_place(W, H));
+    QVERIFY(QTest::qWaitForWindowExposed(kitchen));
+
+    QVERIFY(PlayByInput::win(kitchen));
+    QVERIFY(PlayByInput::celebrate(kitchen));
+    QVERIFY(hub->isVisible());
+    QCOMPARE(hub->geometry(), screen_rect());
+    const QRect kelvo(0, H / 2 + H / 8, (W / 10) * 2, (H / 4) * 2);
+    const QRect dedka(kelvo.x() + kelvo.width() - kelvo.width() / 3, H / 2, W / 5, H / 2);
+    const QRect babka(dedka.x() + dedka.width() - dedka.width() / 5, H / 2, W / 5, H / 2);
+    QCOMPARE(hub->kelvo->geometry(), kelvo);
+    QCOMPARE(hub->dedka->geometry(), dedka);
+    QVERIFY(hub->babka);
+    QCOMPARE(hub->babka->geometry(), babka);
+    QCOMPARE(hub->button_next->geometry(), QRect(W - W / 12, H / 20, W / 20, H / 10));
+}
+
+QTEST_MAIN(TestScreenChange)
+
+#include "tst_screenchange.moc"
