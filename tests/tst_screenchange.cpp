@@ -5,6 +5,7 @@
 
 #include "level_01.h"
 #include "level_03.h"
+#include "level_04.h"
 #include "levelkit.h"
 #include "mainwindow.h"
 #include "picobject.h"
@@ -73,6 +74,8 @@ private slots:
     void hubOnShowKeepsItsTaskAndCanBeWon();
     void levelOnShowStartsAfreshAndTheHubComesBackLaidOut_data();
     void levelOnShowStartsAfreshAndTheHubComesBackLaidOut();
+    void hiddenLevelOpensAfreshAtTheNewSize();
+    void endScreenFollowsTheScreenAndEndsTheGame();
 
 private:
     void add_sizes();
@@ -211,6 +214,65 @@ void TestScreenChange::levelOnShowStartsAfreshAndTheHubComesBackLaidOut()
     QVERIFY(hub->babka);
     QCOMPARE(hub->babka->geometry(), babka);
     QCOMPARE(hub->button_next->geometry(), QRect(W - W / 12, H / 20, W / 20, H / 10));
+}
+
+// Left through its back button, the portrait is made again, at the new size, when it next opens.
+void TestScreenChange::hiddenLevelOpensAfreshAtTheNewSize()
+{
+    QPointer<Level_04> before =
+        qobject_cast<Level_04*>(testkit::open_level_through_shell(shell.get(), 4));
+    QVERIFY(before);
+    auto* hub = testkit::find_top_level<Level_01>();
+    QVERIFY(hub);
+    testkit::click(before, before->button_back);
+    QVERIFY(hub->isVisible());
+    QVERIFY(before && before->isHidden());
+
+    const QSize size(1280, 720);
+    QVERIFY(resize_primary_screen(size));
+    QVERIFY(!before);
+    QCOMPARE(testkit::visible_windows(), QList<QWidget*>{hub});
+    QCOMPARE(hub->geometry(), screen_rect());
+    testkit::click(hub, hub->button_next);
+    const QList<QWidget*> shown = testkit::visible_windows();
+    QCOMPARE(shown.size(), 1);
+    auto* portrait = qobject_cast<Level_04*>(shown.first());
+    QVERIFY(portrait);
+    QCOMPARE(portrait->geometry(), screen_rect());
+    QCOMPARE(portrait->button_back->geometry(),
+             levelkit::back_button_place(size.width(), size.height()));
+}
+
+void TestScreenChange::endScreenFollowsTheScreenAndEndsTheGame()
+{
+    Level_01* hub = testkit::open_hub(shell.get());
+    QVERIFY(hub);
+    testkit::stand_in_for_hub_win(hub);
+    for (int won = 2; won <= 7; ++won)
+        hub->view_rdbvgkm(won);
+    hub->happy_end();
+    QVERIFY(PlayByInput::celebrate(hub));
+
+    const QSize size(1280, 720);
+    QVERIFY(resize_primary_screen(size));
+    const int W = size.width();
+    const int H = size.height();
+    QCOMPARE(hub->geometry(), screen_rect());
+    const QRect end_game(W / 4, H / 4, W / 2, H / 2);
+    QCOMPARE(hub->end_game->geometry(), end_game);
+    QCOMPARE(hub->the_end->geometry(),
+             QRect(end_game.x() + end_game.width() / 2 - (W / 4) / 2,
+                   end_game.y() - end_game.height() / 2, W / 4, H / 5));
+    QCOMPARE(hub->button_end->geometry(),
+             QRect(end_game.x() + end_game.width() / 2 - (W / 20) / 2,
+                   end_game.y() + end_game.height() + (H / 10) / 2, W / 20, H / 10));
+    QCOMPARE(hub->about->geometry(), QRect(W - W / 3, H - H / 4, W / 3, H / 4));
+    QCOMPARE(hub->about_1->geometry(), QRect((W / 3) / 2, H - H / 4, W / 3, H / 4));
+
+    QPointer<Level_01> ended = hub;
+    testkit::click(hub, hub->button_end);
+    QVERIFY(!ended);
+    QVERIFY(shell->isVisible());
 }
 
 QTEST_MAIN(TestScreenChange)
