@@ -30,6 +30,10 @@ public:
     explicit Level_01(QWidget* parent = nullptr);
     ~Level_01() override;
 
+    // Lays the hub out again for the screen size it has last heard, as when the screen's size has
+    // changed, keeping all that the child has done. Not a slot: the shell calls it.
+    void lay_out();
+
     // The shell wires these: next opens the current level, back the start screen, end restarts.
     QPushButton* button_next = nullptr;
     QPushButton* button_back = nullptr;
@@ -44,11 +48,6 @@ public slots:
     void get_height(int h);
     void view_rdbvgkm(int current_level);
     void happy_end();
-
-public:
-    // Lays the hub out again for the screen size it has last heard, as when the screen's size has
-    // changed, keeping all that the child has done.
-    void lay_out();
 
 private slots:
     void help_move_end();
