@@ -149,11 +149,13 @@ void MainWindow::lay_out_start_screen()
     button_exit->setGeometry(exit_button_place(WIDTH_SCREEN, HEIGHT_SCREEN));
 }
 
-// The new level is on screen before the old one goes, so that the game never has no window.
+// The new level is on screen before the old one goes, so that the game never has no window. A level
+// whose win is under way (its back button gone, so that the child cannot leave the celebration)
+// keeps its win: it reports it within seconds, and the hub comes back at the new size.
 template <class Level>
 void MainWindow::start_afresh(Level*& level, int number)
 {
-    if (!level)
+    if (!level || !level->button_back || level->button_back->isHidden())
         return;
     Level* old = level;
     level = nullptr;

@@ -4,6 +4,7 @@
 // way a window system reports one, through the platform, which then tells every part of Qt.
 
 #include "level_01.h"
+#include "level_02.h"
 #include "level_03.h"
 #include "level_04.h"
 #include "levelkit.h"
@@ -75,6 +76,7 @@ private slots:
     void levelOnShowStartsAfreshAndTheHubComesBackLaidOut_data();
     void levelOnShowStartsAfreshAndTheHubComesBackLaidOut();
     void hiddenLevelOpensAfreshAtTheNewSize();
+    void levelCelebratingItsWinKeepsIt();
     void endScreenFollowsTheScreenAndEndsTheGame();
 
 private:
@@ -241,6 +243,32 @@ void TestScreenChange::hiddenLevelOpensAfreshAtTheNewSize()
     QCOMPARE(portrait->geometry(), screen_rect());
     QCOMPARE(portrait->button_back->geometry(),
              levelkit::back_button_place(size.width(), size.height()));
+}
+
+// The shed won, its firework playing: the win is not taken away, and the hub comes back laid out.
+void TestScreenChange::levelCelebratingItsWinKeepsIt()
+{
+    QPointer<Level_02> shed =
+        qobject_cast<Level_02*>(testkit::open_level_through_shell(shell.get(), 2));
+    QVERIFY(shed);
+    auto* hub = testkit::find_top_level<Level_01>();
+    QVERIFY(hub);
+    QVERIFY(PlayByInput::win(shed));
+
+    const QSize size(1280, 720);
+    QVERIFY(resize_primary_screen(size));
+    QVERIFY(shed && shed->isVisible());
+    QVERIFY(PlayByInput::celebrate(shed));
+    QVERIFY(!shed);
+    QVERIFY(hub->isVisible());
+    QCOMPARE(hub->geometry(), screen_rect());
+    const int W = size.width();
+    const int H = size.height();
+    const QRect kelvo(0, H / 2 + H / 8, (W / 10) * 2, (H / 4) * 2);
+    QCOMPARE(hub->kelvo->geometry(), kelvo);
+    QVERIFY(hub->dedka);
+    QCOMPARE(hub->dedka->geometry(),
+             QRect(kelvo.x() + kelvo.width() - kelvo.width() / 3, H / 2, W / 5, H / 2));
 }
 
 void TestScreenChange::endScreenFollowsTheScreenAndEndsTheGame()
