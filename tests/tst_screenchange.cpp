@@ -59,6 +59,18 @@ QRect screen_rect()
     return QGuiApplication::primaryScreen()->geometry();
 }
 
+// Where the first three figures of the tale stand on a screen of `size`: the giant vegetable, the
+// grandfather over its right third and the grandmother over his right fifth.
+QList<QRect> first_figures(QSize size)
+{
+    const int W = size.width();
+    const int H = size.height();
+    const QRect kelvo(0, H / 2 + H / 8, (W / 10) * 2, (H / 4) * 2);
+    const QRect dedka(kelvo.x() + kelvo.width() - kelvo.width() / 3, H / 2, W / 5, H / 2);
+    const QRect babka(dedka.x() + dedka.width() - dedka.width() / 5, H / 2, W / 5, H / 2);
+    return {kelvo, dedka, babka};
+}
+
 } // namespace
 
 class TestScreenChange : public QObject
@@ -174,7 +186,7 @@ void TestScreenChange::hubOnShowKeepsItsTaskAndCanBeWon()
 
     QVERIFY(PlayByInput::win(hub));
     QVERIFY(hub->kelvo);
-    QCOMPARE(hub->kelvo->geometry(), QRect(0, H / 2 + H / 8, (W / 10) * 2, (H / 4) * 2));
+    QCOMPARE(hub->kelvo->geometry(), first_figures(size)[0]);
     QVERIFY(screen_rect().contains(hub->button_next->geometry()));
 }
 
@@ -208,13 +220,10 @@ void TestScreenChange::levelOnShowStartsAfreshAndTheHubComesBackLaidOut()
     QVERIFY(PlayByInput::celebrate(kitchen));
     QVERIFY(hub->isVisible());
     QCOMPARE(hub->geometry(), screen_rect());
-    const QRect kelvo(0, H / 2 + H / 8, (W / 10) * 2, (H / 4) * 2);
-    const QRect dedka(kelvo.x() + kelvo.width() - kelvo.width() / 3, H / 2, W / 5, H / 2);
-    const QRect babka(dedka.x() + dedka.width() - dedka.width() / 5, H / 2, W / 5, H / 2);
-    QCOMPARE(hub->kelvo->geometry(), kelvo);
-    QCOMPARE(hub->dedka->geometry(), dedka);
+    QCOMPARE(hub->kelvo->geometry(), first_figures(size)[0]);
+    QCOMPARE(hub->dedka->geometry(), first_figures(size)[1]);
     QVERIFY(hub->babka);
-    QCOMPARE(hub->babka->geometry(), babka);
+    QCOMPARE(hub->babka->geometry(), first_figures(size)[2]);
     QCOMPARE(hub->button_next->geometry(), QRect(W - W / 12, H / 20, W / 20, H / 10));
 }
 
@@ -262,13 +271,9 @@ void TestScreenChange::levelCelebratingItsWinKeepsIt()
     QVERIFY(!shed);
     QVERIFY(hub->isVisible());
     QCOMPARE(hub->geometry(), screen_rect());
-    const int W = size.width();
-    const int H = size.height();
-    const QRect kelvo(0, H / 2 + H / 8, (W / 10) * 2, (H / 4) * 2);
-    QCOMPARE(hub->kelvo->geometry(), kelvo);
+    QCOMPARE(hub->kelvo->geometry(), first_figures(size)[0]);
     QVERIFY(hub->dedka);
-    QCOMPARE(hub->dedka->geometry(),
-             QRect(kelvo.x() + kelvo.width() - kelvo.width() / 3, H / 2, W / 5, H / 2));
+    QCOMPARE(hub->dedka->geometry(), first_figures(size)[1]);
 }
 
 void TestScreenChange::endScreenFollowsTheScreenAndEndsTheGame()
