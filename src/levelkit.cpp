@@ -239,9 +239,14 @@ QPushButton* make_picture_button(QWidget* parent, const QString& picture, const 
 QPushButton* make_back_button(QWidget* level, int w, int h)
 {
     QPushButton* button = make_picture_button(level, QStringLiteral(":/resource/lev_01/return.png"),
-                                              QRect(w / 30, h / 20, w / 20, h / 10));
+                                              back_button_place(w, h));
     button->show();
     return button;
+}
+
+QRect back_button_place(int w, int h)
+{
+    return QRect(w / 30, h / 20, w / 20, h / 10);
 }
 
 void set_sound_off(bool off)

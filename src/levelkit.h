@@ -67,6 +67,8 @@ QPushButton* make_picture_button(QWidget* parent, const QString& picture, const 
 
 // The back button of a level, shown at the top-left corner, for a screen of width w and height h.
 QPushButton* make_back_button(QWidget* level, int w, int h);
+// Where the back button lies on a screen of width w and height h.
+QRect back_button_place(int w, int h);
 
 // A random number from a to b, both included (a <= b): a + rand() mod (b - a + 1).
 int rnd(int a, int b);

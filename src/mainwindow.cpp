@@ -23,6 +23,21 @@
 
 #include <cstdlib>
 
+namespace {
+
+// The start screen's two buttons on a screen of width W and height H.
+QRect start_button_place(int W, int H)
+{
+    return QRect(W / 30, H / 20, W / 7, H / 7);
+}
+
+QRect exit_button_place(int W, int H)
+{
+    return QRect(W - W / 8, H - H / 5, W / 10, H / 7);
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
@@ -34,6 +49,7 @@ MainWindow::MainWindow(QWidget* parent)
     screen_size();
     initial();
     start_music();
+    watch_primary_screen();
 }
 
 MainWindow::~MainWindow()
@@ -60,9 +76,9 @@ void MainWindow::initial()
         levelkit::make_background(this, QStringLiteral(":/resource/logo/kelvo-fon.jpg"));
     levelkit::set_game_cursor(this);
     button_start = levelkit::make_picture_button(this, QStringLiteral(":/resource/logo/start.png"),
-                                                 QRect(W / 30, H / 20, W / 7, H / 7));
+                                                 start_button_place(W, H));
     button_exit = levelkit::make_picture_button(this, QStringLiteral(":/resource/logo/exit2.png"),
-                                                QRect(W - W / 8, H - H / 5, W / 10, H / 7));
+                                                exit_button_place(W, H));
     connect(button_exit, &QPushButton::clicked, this, &MainWindow::exit_of_game);
     connect(button_start, &QPushButton::clicked, this, &MainWindow::start_level);
 }
@@ -90,6 +106,65 @@ void MainWindow::switch_music(bool off)
         Sound::of(music)->pause();
     else
         Sound::of(music)->start();
+}
+
+// A projector or a television plugged in mid-game can change the size of the primary screen, or
+// make another screen the primary one.
+void MainWindow::watch_primary_screen()
+{
+    connect(QGuiApplication::primaryScreen(), &QScreen::geometryChanged, this,
+            &MainWindow::follow_screen_size);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &MainWindow::follow_screen_size);
+        follow_screen_size();
+    });
+}
+
+// Whatever is on screen, and whatever comes on screen again, is laid out for the screen's new size
+// at once. The start screen and the hub keep all that the child has done: the tale's progress,
+// the hub's pictures placed so far, its ending. A level 2 to 7 that is alive starts afresh at the
+// new size, in place of the old one where it is on screen: each holds its own places of things
+// for the size it was built for, and laid out for the old size it would lie partly off a smaller
+// screen, out of the child's reach.
+void MainWindow::follow_screen_size()
+{
+    if (QGuiApplication::primaryScreen()->geometry().size() == QSize(WIDTH_SCREEN, HEIGHT_SCREEN))
+        return;
+    screen_size(); // every level alive hears the new size
+    lay_out_start_screen();
+    if (lev_01)
+        lev_01->lay_out();
+    start_afresh(lev_02, 2);
+    start_afresh(lev_03, 3);
+    start_afresh(lev_04, 4);
+    start_afresh(lev_05, 5);
+    start_afresh(lev_06, 6);
+    start_afresh(lev_07, 7);
+}
+
+void MainWindow::lay_out_start_screen()
+{
+    levelkit::fill_primary_screen(this);
+    button_start->setGeometry(start_button_place(WIDTH_SCREEN, HEIGHT_SCREEN));
+    button_exit->setGeometry(exit_button_place(WIDTH_SCREEN, HEIGHT_SCREEN));
+}
+
+// The new level is on screen before the old one goes, so that the game never has no window. A level
+// whose win is under way (its back button gone, so that the child cannot leave the celebration)
+// keeps its win: it reports it within seconds, and the hub comes back at the new size.
+template <class Level>
+void MainWindow::start_afresh(Level*& level, int number)
+{
+    if (!level || !level->button_back || level->button_back->isHidden())
+        return;
+    Level* old = level;
+    level = nullptr;
+    if (old->isVisible()) {
+        create_level(level);
+        wire_level(level, number);
+        level->showFullScreen();
+    }
+    levelkit::destroy(old);
 }
 
 void MainWindow::exit_of_game()

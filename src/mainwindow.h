@@ -39,12 +39,17 @@ private slots:
     void get_current_level(int lev);
     void restart_game();
     void switch_music(bool off);
+    void follow_screen_size();
 
 private:
     void screen_size();
     void initial();
     void start_music();
     void listen_to_parent_keys();
+    void watch_primary_screen();
+    void lay_out_start_screen();
+    template <class Level>
+    void start_afresh(Level*& level, int number);
 
     void open_hub();
     template <class Level>

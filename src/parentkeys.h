@@ -3,6 +3,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 class QEvent;
 class QKeyEvent;
 
@@ -31,6 +33,11 @@ protected:
 
 private:
     void act_on(const QKeyEvent* key);
+    void note_release(const QKeyEvent* key);
+    bool holds_on(const QKeyEvent* press) const;
+
+    // The time of M's last release that Qt reported as real, while one is known.
+    std::optional<quint64> m_released_at;
 };
 
 #endif // PARENTKEYS_H

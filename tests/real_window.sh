@@ -332,6 +332,23 @@ verify_wrong_drop() {
     say "wrong drop: loudest 50 ms $drop_peak dB after it, $music_peak dB of music before it"
 }
 
+# The parent's M held down for two seconds, as X repeats it: the music stops at the press and stays
+# off for the whole hold and after it, however many repeats X sends; a tap of M brings it back.
+verify_m_held() {
+    xdotool keydown m
+    sleep 0.3
+    start_recording hold
+    sleep 2
+    xdotool keyup m
+    sleep 1
+    stop_recording
+    held=$(level hold 0.05 3.0 "RMS Pk")
+    above "$held" "$silence" && fail "the music was heard while M was held down or after: $held dB"
+    xdotool key m
+    verify_music 4 "$1, after M again"
+    say "M held down for 2 s turned the sound off once: loudest 50 ms $held dB"
+}
+
 # ---- The checks.
 start_x
 export DISPLAY
@@ -349,6 +366,7 @@ hub=$(next_screen "$start_screen") || fail "the start button opened no screen ($
 verify_fills_screen "$hub" "the hub"
 verify_music 1 "the hub"
 verify_wrong_drop
+verify_m_held "the hub"
 press "$back_button"
 back=$(next_screen "$hub") || fail "the hub's back button opened no screen ($back)"
 [ "$back" = "$start_screen" ] || fail "the hub's back button opened window $back"

@@ -8,6 +8,7 @@
 #include "level_01.h"
 #include "levelkit.h"
 #include "mainwindow.h"
+#include "parentkeys.h"
 #include "testkit.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -65,7 +67,49 @@ const QList<Key> child_keys = {
     {Qt::Key_F11, Qt::NoModifier},       {Qt::Key_M, Qt::ControlModifier},
 };
 
+// One key event of M as the window system sends it: a press or a release, at a time in ms, and
+// whether Qt calls it a repeat.
+struct KeyStep
+{
+    bool press;
+    quint64 at;
+    bool repeat;
+};
+using KeySteps = QList<KeyStep>;
+
+// How Qt reports one repeat of a held key, which X sends as a release and a press of the same time.
+enum class Repeat
+{
+    told,       // both called a repeat: the press was waiting behind the release
+    same_time,  // both called real: the press had not yet arrived when Qt read the release
+    ms_2_apart, // both called real: X stamped the press 2 ms after the release
+};
+
+// M pressed at `down` and let go at `up`, as X sends it: after 660 ms the key repeats every 40 ms,
+// repeat i reported as `kind(i)` says.
+KeySteps hold_of_m(quint64 down, quint64 up, const std::function<Repeat(int)>& kind)
+{
+    KeySteps steps = {{true, down, false}};
+    int i = 0;
+    for (quint64 at = down + 660; at < up; at += 40, ++i) {
+        const Repeat repeat = kind(i);
+        const bool told = repeat == Repeat::told;
+        steps.append({false, at, told});
+        steps.append({true, repeat == Repeat::ms_2_apart ? at + 2 : at, told});
+    }
+    steps.append({false, up, false});
+    return steps;
+}
+
+// M pressed at `down` and let go 80 ms later.
+KeySteps tap_of_m(quint64 down)
+{
+    return {{true, down, false}, {false, down == 0 ? 0 : down + 80, false}};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(KeySteps)
 
 class TestParentKeys : public QObject
 {
@@ -79,6 +123,7 @@ private slots:
     void noOtherKeyDoesAnythingOnAnyScreen();
     void mTurnsAllSoundOffAndOnAgain();
     void soundTurnedOffStaysOffOnScreensMadeLater();
+    void holdingMDownSwitchesOnlyOnce_data();
     void holdingMDownSwitchesOnlyOnce();
     void ctrlQEndsTheGameAsTheExitButtonDoes();
 
@@ -195,17 +240,44 @@ void TestParentKeys::soundTurnedOffStaysOffOnScreensMadeLater()
     QCOMPARE(muted_count(outputs), 0);
 }
 
+void TestParentKeys::holdingMDownSwitchesOnlyOnce_data()
+{
+    QTest::addColumn<KeySteps>("steps");
+    QTest::addColumn<int>("switches");
+    const auto always = [](Repeat kind) { return [kind](int) { return kind; }; };
+    QTest::newRow("repeats that Qt tells apart") << hold_of_m(1000, 3000, always(Repeat::told)) << 1;
+    QTest::newRow("repeats that Qt reads too early")
+        << hold_of_m(1000, 3000, always(Repeat::same_time)) << 1;
+    QTest::newRow("repeats that X stamps 2 ms apart")
+        << hold_of_m(1000, 3000, always(Repeat::ms_2_apart)) << 1;
+    // As a real X server sends them: a third to a half of the repeats are called real.
+    QTest::newRow("all kinds of repeat")
+        << hold_of_m(1000, 3000, [](int i) { return static_cast<Repeat>(i % 3); }) << 1;
+    QTest::newRow("a hold, then a tap")
+        << hold_of_m(1000, 3000, always(Repeat::ms_2_apart)) + tap_of_m(3090) << 2;
+    // As quick as a hand gets: the key is up for 60 ms.
+    QTest::newRow("two quick taps") << tap_of_m(1000) + tap_of_m(1140) << 2;
+    // Made by a program rather than by the window system: every press is a press.
+    QTest::newRow("keys without a time") << tap_of_m(0) + tap_of_m(0) << 2;
+}
+
 void TestParentKeys::holdingMDownSwitchesOnlyOnce()
 {
+    QFETCH(KeySteps, steps);
+    QFETCH(int, switches);
     shell->showFullScreen();
     QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
-    QTest::keyPress(shell.get(), Qt::Key_M);
-    for (int repeat = 0; repeat < 5; ++repeat) {
-        QKeyEvent again(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"), true);
-        QApplication::sendEvent(shell.get(), &again);
+    auto* keys = shell->findChild<ParentKeys*>();
+    QVERIFY(keys);
+    QSignalSpy switched(keys, &ParentKeys::sound_switched);
+    for (const KeyStep& step : steps) {
+        QKeyEvent key(step.press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_M,
+                      Qt::NoModifier, QStringLiteral("m"), step.repeat);
+        key.setTimestamp(step.at);
+        QApplication::sendEvent(shell.get(), &key);
     }
-    QTest::keyRelease(shell.get(), Qt::Key_M);
-    QVERIFY(levelkit::sound_off());
+    QCOMPARE(switched.size(), switches);
+    QCOMPARE(levelkit::sound_off(), switches % 2 == 1);
 }
 
 // The same end, step for step: the music stops, its player goes, and the status is 0.

@@ -7,7 +7,7 @@ set -eu
 
 PACKAGES="
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-svg-dev fonts-dejavu-core
+    qt6-base-dev qt6-base-private-dev qt6-multimedia-dev qt6-svg-dev fonts-dejavu-core
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
     libgif-dev libimagequant-dev libmp3lame-dev libfluidsynth-dev
     musescore-general-soundfont-small

@@ -91,6 +91,18 @@ QString credits_style(int W, int H)
     return QStringLiteral("QLabel {color: yellow; font-size: %1pt;font-weight: bold;}").arg(points);
 }
 
+// The bubble that holds the pile, near the top right corner.
+QRect bubble_place(int W, int H)
+{
+    return QRect(W - W / 4, H / 20, W / 5, H / 3);
+}
+
+// The next button, at the top right corner.
+QRect next_button_place(int W, int H)
+{
+    return QRect(W - W / 12, H / 20, W / 20, H / 10);
+}
+
 // The happy end shows its end screen on this call: four seconds of the full chain after the first.
 constexpr int ending_calls = 5;
 
@@ -135,12 +147,12 @@ void Level_01::initial()
     make_credits();
     levelkit::set_game_cursor(this);
     warehouse = levelkit::make_sprite(this, QStringLiteral(":/resource/lev_01/icon.png"),
-                                      QSize(W / 5, H / 3));
-    warehouse->move(W - W / 4, H / 20);
+                                      bubble_place(W, H).size());
+    warehouse->move(bubble_place(W, H).topLeft());
     warehouse->show();
     button_back = levelkit::make_back_button(this, W, H);
     button_next = levelkit::make_picture_button(this, QStringLiteral(":/resource/lev_01/next.png"),
-                                                QRect(W - W / 12, H / 20, W / 20, H / 10));
+                                                next_button_place(W, H));
     button_next->hide();
     make_end_screen();
     make_vegetables();
@@ -155,8 +167,6 @@ void Level_01::initial()
 // The two credit labels of the end screen, built hidden along the bottom edge.
 void Level_01::make_credits()
 {
-    const int W = WIDTH_SCREEN;
-    const int H = HEIGHT_SCREEN;
     about = new QLabel(QStringLiteral("Pull Together\n"
                                       "made with love\n"
                                       "by the Pull Together team\n"
@@ -167,17 +177,25 @@ void Level_01::make_credits()
                                         "we pull best\n"
                                         "when we pull together!"),
                          this);
-    for (QLabel* label : {about, about_1}) {
-        label->resize(W / 3, H / 4);
-        label->setStyleSheet(credits_style(W, H));
+    for (QLabel* label : {about, about_1})
         label->setAlignment(Qt::AlignCenter);
-    }
-    about->move(W - about->width(), H - about->height());
-    about_1->move(about_1->width() / 2, H - about_1->height());
+    place_credits();
     about->raise();
     about_1->raise();
     about->hide();
     about_1->hide();
+}
+
+void Level_01::place_credits()
+{
+    const int W = WIDTH_SCREEN;
+    const int H = HEIGHT_SCREEN;
+    for (QLabel* label : {about, about_1}) {
+        label->resize(W / 3, H / 4);
+        label->setStyleSheet(credits_style(W, H));
+    }
+    about->move(W - about->width(), H - about->height());
+    about_1->move(about_1->width() / 2, H - about_1->height());
 }
 
 // The victory animation in the middle, its caption above it and the end button below it; all hidden
@@ -189,21 +207,27 @@ void Level_01::make_end_screen()
     const int H = HEIGHT_SCREEN;
     end_game = new PicObject(QStringLiteral(":/resource/lev_01/victory.gif"), this);
     end_game->resize(W / 2, H / 2);
-    end_game->move(W / 4, H / 4);
     end_game->hide();
     end_game->raise();
-    const int centre_x = end_game->x() + end_game->width() / 2;
     the_end = levelkit::make_sprite(this, QStringLiteral(":/resource/lev_01/theend.png"),
                                     QSize(W / 4, H / 5));
-    the_end->move(centre_x - the_end->width() / 2, end_game->y() - end_game->height() / 2);
     the_end->hide();
     the_end->raise();
     // The same arrow as the next button: "on" means "once more" here.
     button_end = levelkit::make_picture_button(this, QStringLiteral(":/resource/lev_01/next.png"),
                                                QRect(0, 0, W / 20, H / 10));
+    button_end->hide();
+    place_end_screen();
+}
+
+// The animation in the middle, its caption centred over it and the end button centred just below.
+void Level_01::place_end_screen()
+{
+    end_game->move(WIDTH_SCREEN / 4, HEIGHT_SCREEN / 4);
+    const int centre_x = end_game->x() + end_game->width() / 2;
+    the_end->move(centre_x - the_end->width() / 2, end_game->y() - end_game->height() / 2);
     button_end->move(centre_x - button_end->width() / 2,
                      end_game->y() + end_game->height() + button_end->height() / 2);
-    button_end->hide();
 }
 
 // The nine pictures, each centred on the bubble; they are shown once the pile is stacked.
@@ -252,6 +276,80 @@ void Level_01::stack_pile()
     }
 }
 
+// Everything goes where initial() and the tale would have put it on a screen of this size: the
+// order of the task, the pictures placed so far, the chain and the ending stay as they are. A
+// picture on its way home, or dragged, is home at once or where the pointer takes it next; the
+// bird ends its crossing where it was headed and flies the new sky from its next one on.
+void Level_01::lay_out()
+{
+    if (!LEVEL_FLAG)
+        return;
+    const int W = WIDTH_SCREEN;
+    const int H = HEIGHT_SCREEN;
+    levelkit::fill_primary_screen(this);
+    place_credits();
+    if (warehouse) {
+        warehouse->resize_object(bubble_place(W, H).width(), bubble_place(W, H).height());
+        warehouse->move(bubble_place(W, H).topLeft());
+    }
+    if (button_back)
+        button_back->setGeometry(levelkit::back_button_place(W, H));
+    if (button_next)
+        button_next->setGeometry(next_button_place(W, H));
+    if (end_game->isVisible())
+        end_game->animation_start(W / 2, H / 2);
+    else
+        end_game->resize(W / 2, H / 2);
+    the_end->resize_object(W / 4, H / 5);
+    button_end->resize(W / 20, H / 10);
+    place_end_screen();
+    coordinates_g = slot_table(W, H);
+    place_vegetables();
+    place_figures();
+    bird->animation_start(W / 10, H / 8);
+    if (help) {
+        help->resize_object(W / 20, H / 11);
+        help_move_end(); // from the first picture's new place to its silhouette's
+    }
+}
+
+// Until the task is won: the silhouettes in their slots, the placed pictures on them and the
+// waiting ones in the bubble. The pictures of a won task have flown off the screen: laid out for a
+// larger one, the place they are bound for could lie on it.
+void Level_01::place_vegetables()
+{
+    if (LEVEL_END) {
+        for (PicObject* picture : vegetable)
+            picture->hide();
+        return;
+    }
+    for (int i = 0; i < 9; ++i) {
+        const QSize size = levelkit::size_of(vegetables[i].size, WIDTH_SCREEN, HEIGHT_SCREEN);
+        vegetable[i]->resize_object(size.width(), size.height());
+        vegetable_gray[i]->resize_object(size.width(), size.height());
+    }
+    place_silhouettes();
+    for (int p = 0; p < 9; ++p) {
+        PicObject* picture = vegetable[value_i[p]];
+        if (p < CURRENT_OBJECT) {
+            picture->move(vegetable_gray[value_i[p]]->pos());
+        } else if (p > CURRENT_OBJECT || !CURRENT_OBJECT_ACTIVE) {
+            picture->stop_move();
+            picture->move(home_of(picture));
+        }
+    }
+}
+
+void Level_01::place_figures()
+{
+    const std::array<Figure, 7> chain = chain_table(WIDTH_SCREEN, HEIGHT_SCREEN);
+    for (int number = 1; number <= 7 && figure(number); ++number) {
+        const QSize size = chain[number - 1].size;
+        figure(number)->resize_object(size.width(), size.height());
+        figure(number)->move(chain_place(number));
+    }
+}
+
 void Level_01::get_width(int w)
 {
     WIDTH_SCREEN = w;
@@ -268,17 +366,12 @@ void Level_01::view_rdbvgkm(int current_level)
 {
     if (current_level < 1 || current_level > 7)
         return;
+    if (current_level > 1 && !figure(current_level - 1))
+        return; // out of the tale's order: nothing to stand against, so nobody joins
     const Figure row = chain_table(WIDTH_SCREEN, HEIGHT_SCREEN)[current_level - 1];
-    int x = 0;
-    if (current_level > 1) {
-        const PicObject* before = figure(current_level - 1);
-        if (!before)
-            return; // out of the tale's order: nothing to stand against, so nobody joins
-        x = before->x() + before->width() - before->width() / row.overlap;
-    }
     PicObject*& shown = figure(current_level);
     shown = levelkit::make_sprite(this, QString::fromLatin1(row.picture), row.size);
-    shown->move(x, row.y);
+    shown->move(chain_place(current_level));
     shown->show();
     if (current_level == 1) {
         LEVEL_END = true; // the sorting task takes no more drops
@@ -291,6 +384,16 @@ PicObject*& Level_01::figure(int number)
 {
     PicObject** const members[] = {&kelvo, &dedka, &babka, &vnuchka, &zuchka, &cat, &mouse};
     return *members[number - 1];
+}
+
+// Where figure `number` (1..7) stands: against the figure before it, which is on screen already.
+QPoint Level_01::chain_place(int number)
+{
+    const Figure row = chain_table(WIDTH_SCREEN, HEIGHT_SCREEN)[number - 1];
+    if (number == 1)
+        return QPoint(0, row.y);
+    const PicObject* before = figure(number - 1);
+    return QPoint(before->x() + before->width() - before->width() / row.overlap, row.y);
 }
 
 // Called first by the shell after the last figure has joined, then every second by timer_end. The

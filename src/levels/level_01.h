@@ -23,11 +23,16 @@ class Level_01 : public QMainWindow
     friend struct PlayByInput;
     friend class TestHub;
     friend class TestScreens;
+    friend class TestScreenChange;
     friend class TestTouch;
 
 public:
     explicit Level_01(QWidget* parent = nullptr);
     ~Level_01() override;
+
+    // Lays the hub out again for the screen size it has last heard, as when the screen's size has
+    // changed, keeping all that the child has done. Not a slot: the shell calls it.
+    void lay_out();
 
     // The shell wires these: next opens the current level, back the start screen, end restarts.
     QPushButton* button_next = nullptr;
@@ -60,7 +65,9 @@ private:
     void animation_level();
 
     void make_credits();
+    void place_credits();
     void make_end_screen();
+    void place_end_screen();
     void make_vegetables();
     void make_silhouettes();
     void place_silhouettes();
@@ -73,6 +80,9 @@ private:
     void land_home(PicObject* picture);
     void fly_off(PicObject* picture);
     PicObject*& figure(int number);
+    QPoint chain_place(int number);
+    void place_figures();
+    void place_vegetables();
     void start_ending();
     void show_end_screen();
 
