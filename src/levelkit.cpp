@@ -275,8 +275,13 @@ PicObject* make_animation(QWidget* parent, const QString& picture, QSize size)
 
 PicObject* make_hand(QWidget* level, int w, int h)
 {
-    PicObject* hand =
-        make_sprite(level, QStringLiteral(":/resource/lev_01/ruka.png"), QSize(w / 25, h / 12));
+    return make_hand(level, QSize(w / 25, h / 12));
+}
+
+PicObject* make_hand(QWidget* level, QSize size)
+{
+    PicObject* hand = make_sprite(level, QStringLiteral(":/resource/lev_01/ruka.png"), size);
+    hand->setAttribute(Qt::WA_TransparentForMouseEvents);
     hand->show();
     return hand;
 }

@@ -89,9 +89,13 @@ PicObject* make_sprite(QWidget* parent, const QString& picture, QSize size);
 // or hidden.
 PicObject* make_animation(QWidget* parent, const QString& picture, QSize size);
 
-// The pointing hand that shows the first move: a shown sprite a level moves along that move. Its
-// fingertip is the picture's top-left corner.
+// The pointing hand that shows the first move: a shown sprite a level moves along that move, W/25
+// by H/12 for a screen of width w and height h, or `size` big. Its fingertip is the picture's
+// top-left corner. It only shows: a press on it goes to whatever lies under it, so a hand that
+// lies on the very thing it points at does not keep the child from taking it, and the level ends
+// the demonstration by its own rule.
 PicObject* make_hand(QWidget* level, int w, int h);
+PicObject* make_hand(QWidget* level, QSize size);
 
 // Moves `sprite` so that its centre lies on `pointer` (its halves truncated, then the sums).
 void centre_on(QWidget* sprite, QPointF pointer);

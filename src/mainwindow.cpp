@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "doubleclick.h"
 #include "level_01.h"
 #include "level_02.h"
 #include "level_03.h"
@@ -43,6 +44,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     pacing::install(this); // for every window of the game: the levels are made by this one
     windowstore::install(this);
+    doubleclick::install(this);
     listen_to_parent_keys();
     setWindowTitle(levelkit::title());
     levelkit::fill_primary_screen(this);

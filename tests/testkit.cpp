@@ -88,6 +88,49 @@ QWindow* handle_of(QWidget* window)
 
 } // namespace
 
+QWidget* window_on_screen()
+{
+    const QList<QWidget*> shown = visible_windows();
+    return shown.size() == 1 ? shown.first() : nullptr;
+}
+
+namespace {
+
+// A press and a release at `at`, both `pressed_at` on the mouse's clock and `hold` later.
+void click_at_time(QWindow* window, QPoint at, ulong pressed_at, ulong hold)
+{
+    const QPointF global = window->mapToGlobal(QPointF(at));
+    qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, pressed_at);
+    qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, Qt::NoModifier, pressed_at + hold);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void quick_clicks(const QList<QPoint>& points, int gap_ms)
+{
+    constexpr ulong hold = 40; // between a click's press and its release
+    ulong pressed_at = ulong(QTest::lastMouseTimestamp) + 1;
+    for (const QPoint& at : points) {
+        QWidget* shown = window_on_screen();
+        Q_ASSERT_X(shown, "testkit", "a click needs one window on screen");
+        click_at_time(handle_of(shown), at, pressed_at, hold);
+        pressed_at += ulong(gap_ms);
+    }
+    QTest::lastMouseTimestamp = int(pressed_at) + QTest::mouseDoubleClickInterval;
+}
+
+void quick_taps(const QList<QPoint>& points)
+{
+    for (const QPoint& at : points) {
+        QWidget* shown = window_on_screen();
+        Q_ASSERT_X(shown, "testkit", "a tap needs one window on screen");
+        tap(shown, at);
+    }
+}
+
 QPoint grip(const QWidget* widget)
 {
     const QWidget* window = widget->window();

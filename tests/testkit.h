@@ -66,6 +66,19 @@ void tap(QWidget* window, const QWidget* target);
 // window's coordinates.
 void touch_drag(QWidget* window, QPoint from, QPoint to, int steps = 10);
 
+// Clicks in quick succession, as a child's double click: one at each point (in the coordinates of
+// the window on screen), `gap_ms` apart, press to press, on the mouse's clock. Each goes to
+// whichever window is on screen once the click before it has done its work, as the window system
+// sends it. The test's next click comes long after the last of these.
+void quick_clicks(const QList<QPoint>& points, int gap_ms = 150);
+
+// The same with a finger: a tap at each point, one right after the other. Touches carry the real
+// time, so they come as close together as the work of each tap lets them.
+void quick_taps(const QList<QPoint>& points);
+
+// The top-level window on screen; null unless exactly one is.
+QWidget* window_on_screen();
+
 // A point of `widget` (in its window's coordinates), as near its centre as there is one, where a
 // press reaches the widget and nothing in front of it; (-1, -1) where it is covered all over.
 QPoint grip(const QWidget* widget);

@@ -77,8 +77,7 @@ enum class Target
     Background,
     Back,
     FaceUp,
-    Cat,
-    Hand
+    Cat
 };
 
 } // namespace
@@ -411,14 +410,12 @@ void TestCards::pressesThatTurnNothing_data()
     QTest::newRow("the right button on a back") << Target::Back << Qt::RightButton << true;
     QTest::newRow("the middle button on a back") << Target::Back << Qt::MiddleButton << true;
     QTest::newRow("the cat") << Target::Cat << Qt::LeftButton << false;
-    QTest::newRow("a hand") << Target::Hand << Qt::LeftButton << false;
-    QTest::newRow("the right button on a hand") << Target::Hand << Qt::RightButton << false;
     // Turning the card took the hands away already.
     QTest::newRow("a face that is up") << Target::FaceUp << Qt::LeftButton << false;
 }
 
 // None of these turns a card. A press that reaches the level takes the hands away for good; the
-// cat, a hand and a face up keep their presses, so the hands stay.
+// cat and a face up keep their presses, so the hands stay.
 void TestCards::pressesThatTurnNothing()
 {
     QFETCH(Target, target);
@@ -439,7 +436,6 @@ void TestCards::pressesThatTurnNothing()
     case Target::Back: pressed = level->inv_card[first]; break;
     case Target::FaceUp: pressed = level->card[first]; break;
     case Target::Cat: pressed = level->cat; break;
-    case Target::Hand: pressed = level->hand[0]; break;
     }
     if (target == Target::Background)
         testkit::click(level, testkit::free_point(level->background), button);

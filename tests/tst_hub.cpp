@@ -83,6 +83,8 @@ private slots:
     void pictureTakenWhileGlidingHomeFollowsOnlyThePointer();
     void secondInitialChangesNothing();
     void birdCrossesTheSkyAndWaitsForItsNextChance();
+    void birdTakesNoPress_data();
+    void birdTakesNoPress();
     void chainGrowsFigureByFigure_data();
     void chainGrowsFigureByFigure();
     void chainRefusesNumbersOutsideTheTale();
@@ -568,6 +570,59 @@ void TestHub::birdCrossesTheSkyAndWaitsForItsNextChance()
     QCOMPARE(bird->x(), -192 + 10);
     QVERIFY(bird->y() >= 0 && bird->y() <= 1080 / 10);
     QCOMPARE(stack_place(bird), hub->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size() - 1);
+}
+
+void TestHub::birdTakesNoPress_data()
+{
+    QTest::addColumn<bool>("finger");
+    QTest::addColumn<bool>("on_next"); // or else on the pile
+    QTest::newRow("mouse, the pile") << false << false;
+    QTest::newRow("finger, the pile") << true << false;
+    QTest::newRow("mouse, the next button") << false << true;
+    QTest::newRow("finger, the next button") << true << true;
+}
+
+// The bird crosses the sky over the bubble and the next button. Held right over the top of the
+// pile, it lets a drag from there take the due picture onto its silhouette; held over the next
+// button, it lets the button take the press.
+void TestHub::birdTakesNoPress()
+{
+    QFETCH(bool, finger);
+    QFETCH(bool, on_next);
+    build_hub();
+    if (on_next) {
+        win_by_mouse(hub.get());
+        for (PicObject* picture : hub->vegetable)
+            QVERIFY(testkit::finish_glide(picture)); // flown off, out of the way
+        testkit::let_sound_load(hub->sound);
+    }
+    QWidget* under = on_next ? static_cast<QWidget*>(hub->button_next) : due();
+    const QPoint at = testkit::centre_in_window(under);
+    PicObject* bird = hub->bird;
+    bird->timer_move->stop(); // it holds still where the test puts it
+    bird->move(at - bird->rect().center());
+    bird->raise();
+    QVERIFY(bird->isVisible());
+    QVERIFY(bird->geometry().contains(at));
+    QCOMPARE(hub->childAt(at), under);
+
+    if (on_next) {
+        QSignalSpy pressed(hub->button_next, &QPushButton::clicked);
+        if (finger)
+            testkit::tap(hub.get(), at);
+        else
+            testkit::click(hub.get(), at);
+        QCOMPARE(pressed.count(), 1);
+        return;
+    }
+    PicObject* picture = due();
+    const PicObject* silhouette = due_silhouette();
+    if (finger)
+        testkit::touch_drag(hub.get(), at, silhouette->geometry().center());
+    else
+        testkit::drag(hub.get(), at, silhouette->geometry().center());
+    QCOMPARE(picture->pos(), silhouette->pos());
+    QCOMPARE(hub->CURRENT_OBJECT, 1);
 }
 
 void TestHub::chainGrowsFigureByFigure_data()

@@ -1,6 +1,7 @@
 // What the seven level screens share: how they are made and sized, the scene skeleton that
 // initial() builds (background, cursor, sound player, back button), the random draw, the presses
-// that reach the level window, and the signals and slots the shell connects to.
+// that reach the level window, the pointing hand that shows the first move, and the signals and
+// slots the shell connects to.
 
 #include "level_01.h"
 #include "level_02.h"
@@ -10,6 +11,7 @@
 #include "level_06.h"
 #include "level_07.h"
 #include "mainwindow.h"
+#include "picobject.h"
 #include "testkit.h"
 
 #include <QAudioOutput>
@@ -18,6 +20,7 @@
 #include <QMediaPlayer>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,6 +71,28 @@ private:
     QWidget* level;
 };
 
+// Counts the presses that one widget receives. A press that Qt takes for the second of a double
+// click comes as a double click instead, which a widget takes as a press: a test's finger, on the
+// real clock, may tap where the test's mouse, on a clock of its own, has just clicked.
+class WidgetPresses : public QObject
+{
+public:
+    explicit WidgetPresses(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+    }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick)
+            ++presses;
+        return false;
+    }
+};
+
 const QString cursor_picture = QStringLiteral(":/resource/logo/cursor1.png");
 
 } // namespace
@@ -90,6 +115,8 @@ private slots:
     void levelsMadeInTheSameSecondDrawAlike();
     void pressOutsideAnySpriteReachesTheLevel_data();
     void pressOutsideAnySpriteReachesTheLevel();
+    void pressOnTheHandGoesToWhatItPointsAt_data();
+    void pressOnTheHandGoesToWhatItPointsAt();
     void everyNewLevelResendsTheSizeToTheLiveOnes();
     void signalsAndSlotsComeInTheirOrder_data();
     void signalsAndSlotsComeInTheirOrder();
@@ -100,6 +127,8 @@ private:
     template <class Level>
     static LevelUnderTest wrap(QLabel* Level::*background);
     static LevelUnderTest make_built(int number);
+    static PicObject* hand_of(QMainWindow* level, int number);
+    static QWidget* pointed_at(QMainWindow* level, int number);
 };
 
 void TestLevels::add_level_rows()
@@ -328,6 +357,87 @@ void TestLevels::pressOutsideAnySpriteReachesTheLevel()
     QCOMPARE(counter.presses, 1);
     testkit::click(window, level.back());
     QCOMPARE(counter.presses, 1);
+}
+
+// The hand (the first of level 6's two) of level `number`, null once it is gone.
+PicObject* TestLevels::hand_of(QMainWindow* level, int number)
+{
+    switch (number) {
+    case 1: return static_cast<Level_01*>(level)->help;
+    case 2: return static_cast<Level_02*>(level)->hand;
+    case 3: return static_cast<Level_03*>(level)->hand;
+    case 4: return static_cast<Level_04*>(level)->hand;
+    case 5: return static_cast<Level_05*>(level)->hand;
+    case 6: return static_cast<Level_06*>(level)->hand[0];
+    default: return static_cast<Level_07*>(level)->hand;
+    }
+}
+
+// What the hand of level `number` shows the child to take first.
+QWidget* TestLevels::pointed_at(QMainWindow* level, int number)
+{
+    switch (number) {
+    case 1: {
+        auto* hub = static_cast<Level_01*>(level);
+        return hub->vegetable[hub->value_i[0]];
+    }
+    case 2: {
+        auto* shed = static_cast<Level_02*>(level);
+        return shed->instruments[shed->value_m[0]];
+    }
+    case 3: return static_cast<Level_03*>(level)->tazik[0];
+    case 4: {
+        auto* portrait = static_cast<Level_04*>(level);
+        return portrait->pens[portrait->value_m[0]];
+    }
+    case 5: return static_cast<Level_05*>(level)->pazl[0];
+    case 6: {
+        auto* cards = static_cast<Level_06*>(level);
+        return cards->inv_card[cards->HELP_CARD];
+    }
+    default: {
+        auto* path = static_cast<Level_07*>(level);
+        return path->puzle[path->first_turned_tile()];
+    }
+    }
+}
+
+void TestLevels::pressOnTheHandGoesToWhatItPointsAt_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("finger");
+    for (int number = 1; number <= 7; ++number) {
+        QTest::addRow("level %d, mouse", number) << number << false;
+        QTest::addRow("level %d, finger", number) << number << true;
+    }
+}
+
+// The hand only shows: held over the very thing it points at, it lets a press there through to
+// that thing, and the level then ends the demonstration by its own rule.
+void TestLevels::pressOnTheHandGoesToWhatItPointsAt()
+{
+    QFETCH(int, number);
+    QFETCH(bool, finger);
+    LevelUnderTest level = make_built(number);
+    QMainWindow* window = level.window.get();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QPointer<PicObject> hand = hand_of(window, number);
+    QVERIFY(hand && hand->isVisible());
+    QWidget* thing = pointed_at(window, number);
+    const QPoint at = testkit::centre_in_window(thing);
+    hand->stop_move(); // held still over the thing, where the test puts it
+    hand->move(at - hand->rect().center());
+    hand->raise();
+    QVERIFY(hand->geometry().contains(at));
+    QCOMPARE(window->childAt(at), thing);
+    WidgetPresses presses(thing);
+    if (finger)
+        testkit::tap(window, at);
+    else
+        testkit::click(window, at);
+    QCOMPARE(presses.presses, 1);
+    QVERIFY(hand.isNull() || hand->isHidden());
+    testkit::let_every_sound_load();
 }
 
 void TestLevels::everyNewLevelResendsTheSizeToTheLiveOnes()

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -185,6 +186,9 @@ private slots:
     void pressesThatGoRoundLeaveATileAsItWas();
     void pressesOffTheTilesTurnNothing_data();
     void pressesOffTheTilesTurnNothing();
+    void handTapsATurnedTileOverAndOver();
+    void firstPressThatReachesTheLevelEndsTheTaps_data();
+    void firstPressThatReachesTheLevelEndsTheTaps();
     void winComesWithTheLastTileUpright_data();
     void winComesWithTheLastTileUpright();
     void solvedTilesStayPutThroughTheCelebration();
@@ -532,6 +536,79 @@ void TestPath::pressesThatGoRoundLeaveATileAsItWas()
     QCOMPARE(level->position_pusle[tile], start);
     QCOMPARE(level->angle_of_rotate[tile], 90 * start);
     QCOMPARE(level->puzle[tile]->pixmap1.toImage(), before);
+}
+
+// The hand's fingertip comes down onto the middle of the first tile that is not upright, 10 px
+// every 70 ms from 54 px (H/20) above it, and starts over from above at every arrival. It lies
+// above the tiles and lets every press through to them.
+void TestPath::handTapsATurnedTileOverAndOver()
+{
+    build(seed_of_set[2]);
+    PicObject* hand = level->hand;
+    QVERIFY(hand && hand->isVisible());
+    QCOMPARE(hand->size(), QSize(76, 90));
+    QVERIFY(hand->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const int tapped = level->first_turned_tile();
+    QVERIFY(level->position_pusle[tapped] != 0);
+    for (int i = 1; i < tapped; ++i)
+        QCOMPARE(level->position_pusle[i], 0);
+    for (int i = 1; i <= tile_count; ++i)
+        QVERIFY(testkit::stack_place(level->puzle[i]) < testkit::stack_place(hand));
+    const QPoint middle = level->puzle[tapped]->geometry().center();
+    const QPoint above(middle.x(), middle.y() - 1080 / 20);
+    QCOMPARE(hand->timer_move->interval(), 70);
+    hand->timer_move->stop(); // from here only the test's ticks move it
+    QVERIFY(testkit::tick_until_arrival(hand, 20)); // the end of a tap the event loop began
+
+    for (int tap = 0; tap < 2; ++tap) {
+        QCOMPARE(hand->pos(), above); // lifted at once for the next tap
+        QSignalSpy arrived(hand, &PicObject::move_end);
+        QList<QPoint> path;
+        while (arrived.isEmpty() && path.size() < 20) {
+            tick(hand->timer_move);
+            path.append(hand->pos());
+        }
+        path.removeLast(); // the arrival, after which it stands above again
+        const QList<QPoint> down = {{middle.x(), above.y() + 10}, {middle.x(), above.y() + 20},
+                                    {middle.x(), above.y() + 30}, {middle.x(), above.y() + 40},
+                                    {middle.x(), above.y() + 50}};
+        QCOMPARE(path, down); // and then onto the middle, 54 px below where it began
+    }
+}
+
+void TestPath::firstPressThatReachesTheLevelEndsTheTaps_data()
+{
+    QTest::addColumn<bool>("on_tile"); // or else on `where`
+    QTest::addColumn<Target>("where");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("hand_goes");
+    QTest::newRow("a tile") << true << Target::Background << Qt::LeftButton << true;
+    QTest::newRow("a tile, middle button") << true << Target::Background << Qt::MiddleButton << true;
+    QTest::newRow("background") << false << Target::Background << Qt::RightButton << true;
+    QTest::newRow("cheese") << false << Target::Cheese << Qt::LeftButton << false;
+    QTest::newRow("bubble") << false << Target::Bubble << Qt::LeftButton << false;
+}
+
+// Any press that reaches the level, on a tile or beside the grid, with any button, ends the taps
+// for good; the pictures round the grid keep their presses, and the hand taps on.
+void TestPath::firstPressThatReachesTheLevelEndsTheTaps()
+{
+    QFETCH(bool, on_tile);
+    QFETCH(Target, where);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, hand_goes);
+    build(seed_of_set[1]);
+    const QPointer<PicObject> hand = level->hand;
+    QVERIFY(hand);
+    hand->timer_move->stop(); // it stays where it is, off the points pressed below
+    const QPoint at = on_tile ? testkit::grip(level->puzle[16])
+                      : where == Target::Background ? testkit::free_point(level->background)
+                                                    : testkit::grip(target(where));
+    QVERIFY(at.x() >= 0);
+
+    testkit::click(level.get(), at, button);
+    QCOMPARE(hand.isNull(), hand_goes);
+    QCOMPARE(level->hand, hand.data());
 }
 
 void TestPath::pressesOffTheTilesTurnNothing_data()

@@ -229,8 +229,7 @@ enum class Target
     Tray,
     Ladybird,
     Fly,
-    Butterfly,
-    Hand
+    Butterfly
 };
 
 } // namespace
@@ -394,7 +393,6 @@ QPoint TestPortrait::target_point(const Level_04* level, Target target)
     case Target::Ladybird: return testkit::grip(level->guk);
     case Target::Fly: return testkit::grip(level->muh);
     case Target::Butterfly: return testkit::grip(level->bab);
-    case Target::Hand: return testkit::grip(level->hand);
     }
     return QPoint(-1, -1);
 }
@@ -767,7 +765,6 @@ void TestPortrait::pressesOffThePencilsMoveNothing_data()
     QTest::newRow("ladybird") << Target::Ladybird << false;
     QTest::newRow("fly") << Target::Fly << false;
     QTest::newRow("butterfly") << Target::Butterfly << false;
-    QTest::newRow("the hand itself") << Target::Hand << false;
 }
 
 // A click anywhere but on a pencil is refused on its release and moves nothing that can be seen.

@@ -57,7 +57,6 @@ enum class Target
     Cell,
     Dog,
     Bubble,
-    Hand,
     PieceWithRightButton
 };
 
@@ -525,7 +524,6 @@ void TestPuzzle::pressesThatTakeNoPieceStillCheckThePicture_data()
     QTest::newRow("an empty cell") << Target::Cell << false;
     QTest::newRow("the dog") << Target::Dog << false;
     QTest::newRow("the bubble") << Target::Bubble << false;
-    QTest::newRow("the hand") << Target::Hand << false;
     QTest::newRow("a piece, with the right button") << Target::PieceWithRightButton << true;
 }
 
@@ -545,7 +543,6 @@ void TestPuzzle::pressesThatTakeNoPieceStillCheckThePicture()
     case Target::Cell: pressed = level->panel[8]; break;
     case Target::Dog: pressed = level->dog; break;
     case Target::Bubble: pressed = level->mysl; break;
-    case Target::Hand: pressed = hand; break;
     case Target::PieceWithRightButton: pressed = level->pazl[8]; break;
     }
     const QPoint from = target == Target::Background ? testkit::free_point(level->background)

@@ -52,8 +52,7 @@ enum class Target
     Wish, // the thought picture in the bubble
     Shelf,
     Spider,
-    Cockroach,
-    Hand
+    Cockroach
 };
 
 // A press and a release at `at`, in the window's coordinates, with no turn of the event loop
@@ -207,7 +206,6 @@ QPoint TestShed::target_point(const Level_02* level, Target target)
     case Target::Shelf: return testkit::grip(level->cell);
     case Target::Spider: return testkit::grip(level->spider);
     case Target::Cockroach: return testkit::grip(level->tarakan);
-    case Target::Hand: return testkit::grip(level->hand);
     }
     return QPoint(-1, -1);
 }
@@ -603,7 +601,6 @@ void TestShed::pressesOnTheSceneryDoNothing_data()
     QTest::newRow("the shelf, right button") << Target::Shelf << Qt::RightButton;
     QTest::newRow("the spider") << Target::Spider << Qt::LeftButton;
     QTest::newRow("the cockroach") << Target::Cockroach << Qt::LeftButton;
-    QTest::newRow("the hand") << Target::Hand << Qt::LeftButton;
 }
 
 // These sprites keep their presses to themselves: no sound, the hand goes on pointing, nothing
@@ -620,8 +617,6 @@ void TestShed::pressesOnTheSceneryDoNothing()
     const QList<QRect> before = tool_geometries(level.get());
     const QList<int> wishes = wishes_in_bubble(level.get());
     forget_sound(level->sound);
-    if (target == Target::Hand) // it may still be rising from below the screen's edge
-        QTRY_VERIFY(testkit::grip(level->hand).x() >= 0);
     const QPoint at = target_point(level.get(), target);
     QVERIFY2(at.x() >= 0, "nothing to press here");
 

@@ -588,16 +588,14 @@ void Level_01::animation_level()
 {
     const int W = WIDTH_SCREEN;
     const int H = HEIGHT_SCREEN;
-    help = levelkit::make_sprite(this, QStringLiteral(":/resource/lev_01/ruka.png"),
-                                 QSize(W / 20, H / 11));
-    // The hand and the bird only show; a press on them reaches the picture or button beneath, so
-    // the hand lying on the very picture it points at does not keep the child from taking it.
-    help->setAttribute(Qt::WA_TransparentForMouseEvents);
+    help = levelkit::make_hand(this, QSize(W / 20, H / 11));
     help_move_end();
     help->show();
     connect(help, &PicObject::move_end, this, &Level_01::help_move_end);
     bird = new PicObject(QStringLiteral(":/resource/lev_01/ptica.gif"), this);
     bird->animation_start(W / 10, H / 8);
+    // Like the hand, the bird only shows: a press where it flies reaches the bubble's picture or
+    // the next button beneath it.
     bird->setAttribute(Qt::WA_TransparentForMouseEvents);
     bird->move(-bird->width(), 0); // out of sight until the glide's first step
     bird->move_to_x(-bird->width(), W + bird->width(), 0, 40);

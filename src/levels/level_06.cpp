@@ -191,7 +191,8 @@ void Level_06::help()
 }
 
 // Presses on the background come without a sender, presses on a back through its clicked(). The
-// faces, the cat and the hands keep their presses to themselves.
+// faces and the cat keep their presses to themselves; the hands let them through to what lies
+// beneath.
 void Level_06::mousePressEvent(QMouseEvent* pe)
 {
     if (hand[1])

@@ -25,6 +25,9 @@ constexpr int tiles = grid_side * grid_side;
 constexpr int celebration_tick_ms = 3000;
 constexpr int celebration_calls = 4;
 
+// The hand's tap: down onto the tile by a twentieth of the screen's height, 10 px every 70 ms.
+constexpr int tap_step_ms = 70;
+
 // The whole picture of set `set` (0..3), shown as the model in the bubble.
 QString solved_picture(int set)
 {
@@ -71,8 +74,8 @@ Level_07::~Level_07()
     for (int i = 1; i <= tiles; ++i)
         levelkit::destroy(puzle[i]);
     // The model before the bubble that holds it.
-    levelkit::destroy(puzle[0], mysl, myschka, chees, mouse, mouse_victory, timer_animation, sound,
-                      output, button_back, background);
+    levelkit::destroy(puzle[0], mysl, myschka, chees, mouse, mouse_victory, timer_animation, hand,
+                      sound, output, button_back, background);
     std::fill(std::begin(position_pusle), std::end(position_pusle), 0);
     std::fill(std::begin(angle_of_rotate), std::end(angle_of_rotate), 0);
 }
@@ -110,6 +113,11 @@ void Level_07::initial()
 
     create_puzle();
     rotate_puzle();
+    // Nothing else tells a child that a tap turns a tile: the hand shows it, as on every level.
+    hand = levelkit::make_hand(this, W, H);
+    hand->raise();
+    connect(hand, &PicObject::move_end, this, &Level_07::show_tap);
+    show_tap();
 }
 
 void Level_07::get_width(int w)
@@ -165,9 +173,11 @@ void Level_07::rotate_puzle()
     } while (all_upright);
 }
 
-// Only the tiles are connected here, so a press with a sender is a press on a tile.
+// Only the tiles are connected here, so a press with a sender is a press on a tile. The first press
+// that reaches the level, on a tile or beside the grid, ends the hand's show.
 void Level_07::mousePressEvent(QMouseEvent* pe)
 {
+    levelkit::destroy(hand);
     const QObject* tile = sender();
     const int turns = quarter_turns(pe->button());
     // Once the path is whole the tiles stay as they are: a turn during the celebration could
@@ -181,6 +191,28 @@ void Level_07::mousePressEvent(QMouseEvent* pe)
     angle_of_rotate[n] = round_the_circle(angle_of_rotate[n] + 90 * turns, 360);
     puzle[n]->rotate_object(angle_of_rotate[n]);
     check_to_victory();
+}
+
+// The hand's fingertip comes down onto the middle of a tile that is not upright, and starts over
+// from above at every arrival.
+void Level_07::show_tap()
+{
+    const PicObject* tile = puzle[first_turned_tile()];
+    const QPoint middle = tile->geometry().center();
+    const int above = middle.y() - HEIGHT_SCREEN / 20;
+    hand->move(middle.x(), above); // the lift back up shows at once
+    hand->move_to_y(middle.x(), above, middle.y(), tap_step_ms);
+}
+
+// The lowest-numbered tile that is not upright; the puzzle never starts solved, and the hand is gone
+// before the last tile is turned upright.
+int Level_07::first_turned_tile() const
+{
+    const auto turned = std::find_if(std::begin(position_pusle) + 1, std::end(position_pusle),
+                                     [](int turns) { return turns != 0; });
+    return turned == std::end(position_pusle)
+               ? 1
+               : static_cast<int>(std::distance(std::begin(position_pusle), turned));
 }
 
 int Level_07::rnd(int a, int b)

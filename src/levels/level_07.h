@@ -51,6 +51,8 @@ private:
     void create_puzle();
     void rotate_puzle();
     void check_to_victory();
+    void show_tap();
+    int first_turned_tile() const;
 
     int WIDTH_SCREEN = 0;
     int HEIGHT_SCREEN = 0;
@@ -67,6 +69,7 @@ private:
     PicObject* mouse = nullptr;   // the mouse dancing at the bottom left
     PicObject* mouse_victory = nullptr;
     QTimer* timer_animation = nullptr; // the celebration's clock, made at the win
+    PicObject* hand = nullptr; // taps a turned tile until the first press; null once it is gone
 };
 
 #endif // LEVEL_07_H
