@@ -16,7 +16,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QMovie>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
