@@ -65,6 +65,21 @@ QSize CatalogueEntry::sizeValue(const QString& key) const
     return parseSize(options.value(key));
 }
 
+QList<QSize> CatalogueEntry::shownShapes() const
+{
+    QList<QSize> shapes;
+    const QStringList parts = options.value(QStringLiteral("shown")).split(',', Qt::SkipEmptyParts);
+    for (const QString& part : parts)
+        shapes.append(parseSize(part));
+    return shapes;
+}
+
+QSize CatalogueEntry::drawingShape() const
+{
+    const QList<QSize> shapes = shownShapes();
+    return shapes.isEmpty() ? size : shapes.first();
+}
+
 bool parseCatalogueFields(const QStringList& fields, CatalogueEntry* entry, QString* error)
 {
     if (fields.size() < 3) {
@@ -130,15 +145,23 @@ QSize drawnSize(const CatalogueEntry& entry)
         return QSize();
     const QSize fit = entry.sizeValue(QStringLiteral("fit"));
     const QSize cover = entry.sizeValue(QStringLiteral("cover"));
-    QSize shown = entry.size;
-    if (fit.isValid())
-        shown = entry.size.scaled(fit, Qt::KeepAspectRatio);
-    else if (cover.isValid())
-        shown = entry.size.scaled(cover, Qt::KeepAspectRatioByExpanding);
-    // Drawing larger than listed would show nothing more: the drawings are made for that size.
-    const bool smaller =
-        shown.width() <= entry.size.width() && shown.height() <= entry.size.height();
-    return smaller ? shown : entry.size;
+    const QSize rect = fit.isValid() ? fit : cover;
+    if (!rect.isValid())
+        return entry.size;
+    const Qt::AspectRatioMode mode =
+        fit.isValid() ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding;
+    const auto within = [&entry](QSize s) {
+        return s.width() <= entry.size.width() && s.height() <= entry.size.height();
+    };
+    const QSize largest = entry.size.scaled(rect, mode);
+    if (within(largest))
+        return largest;
+    // An animation keeps its listed size: most are decoded frame by frame on every pass, and a
+    // larger file costs every one of those frames.
+    if (entry.recipe == QLatin1String("animation"))
+        return entry.size;
+    const QSize sharp = entry.size.scaled(rect / 2, mode);
+    return within(sharp) ? entry.size : sharp;
 }
 
 QRect drawnCut(const CatalogueEntry& tile, QSize wholeListed, QSize drawn)

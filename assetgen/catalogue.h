@@ -27,6 +27,13 @@ struct CatalogueEntry
     QList<int> intList(const QString& key) const;
     // "fit=WxH" as a size; invalid when the key is missing or malformed.
     QSize sizeValue(const QString& key) const;
+    // "shown=WxH,WxH...": the rectangles a 1920x1080 screen shows the picture in where their shape
+    // is not its file's. The drawing is made for the first (its viewBox has that shape) and
+    // squeezed into the file, so that the screen's stretch gives it back its proportions. Empty
+    // for a picture shown in its file's shape.
+    QList<QSize> shownShapes() const;
+    // The shape the drawing is made for: the first shown rectangle, or else the listed size.
+    QSize drawingShape() const;
 };
 
 // Parses the fields of one line (already split at white space). Returns false with a reason
@@ -39,8 +46,10 @@ bool readCatalogue(const QString& fileName, QList<CatalogueEntry>* entries, QStr
 // The size the build draws a picture or animation at: its listed size, or, where the game never
 // shows it that large, the listed shape just large enough for the largest rectangle it is shown in
 // (fit=WxH: fitted into it, as a sprite fits its still picture; cover=WxH: covering it, as an
-// animation or a style sheet's picture is stretched over it). Invalid for a sound and for a tile,
-// whose size follows from its whole picture.
+// animation or a style sheet's picture is stretched over it). A still picture shown larger than
+// listed on a 1920x1080 screen is drawn as large as that screen shows it (half the rectangle),
+// so that it is sharp there. Invalid for a sound and for a tile, whose size follows from its
+// whole picture.
 QSize drawnSize(const CatalogueEntry& entry);
 
 // The rectangle of `tile` in its whole picture `whole` once the whole is drawn at `drawn`: the

@@ -110,6 +110,17 @@ bool writeIconSvg(Job* job)
                                + body.trimmed() + '\n');
 }
 
+// True if a drawing of `viewBox` is made for the file's own shape or for the shape the screens
+// show it in, to within the 2 % by which a silhouette's listed size may differ from its picture's.
+bool drawnForItsShape(const CatalogueEntry& entry, QSizeF viewBox)
+{
+    const auto same = [viewBox](QSize shape) {
+        const double ratio = (viewBox.width() * shape.height()) / (viewBox.height() * shape.width());
+        return qAbs(ratio - 1) <= 0.02;
+    };
+    return !viewBox.isEmpty() && (same(entry.size) || same(entry.drawingShape()));
+}
+
 } // namespace
 
 QString Job::outFile() const
@@ -144,6 +155,19 @@ QImage drawSvg(Job* job, const QString& svg, QSize size, double t, int frame, in
     QSvgRenderer renderer(bytes);
     if (!renderer.isValid()) {
         job->error = QStringLiteral("%1 is not a drawing Qt can read").arg(svg);
+        return QImage();
+    }
+    // The drawing is stretched over the whole file: made for the shape the screens show it in, it
+    // is squeezed here and stretched back there.
+    const QSizeF viewBox = renderer.viewBoxF().size();
+    if (!drawnForItsShape(job->entry, viewBox)) {
+        const QSize shape = job->entry.drawingShape();
+        job->error = QStringLiteral("%1 is drawn for %2x%3, not for %4x%5")
+                         .arg(svg)
+                         .arg(viewBox.width())
+                         .arg(viewBox.height())
+                         .arg(shape.width())
+                         .arg(shape.height());
         return QImage();
     }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);

@@ -115,10 +115,11 @@ void TestCatalogue::checkPicture(const CatalogueEntry& e)
     }
 }
 
-// A picture keeps its listed shape, to within the pixel that rounding a side may cost, and is never
-// drawn larger than listed. Drawn smaller, it is exactly as large as its rectangle needs: fitted
-// into it, it touches two of its sides; covering it, it fills it in one direction and overlaps it
-// in the other. A picture that names no rectangle is drawn at its listed size.
+// A picture keeps its listed shape, to within the pixel that rounding a side may cost. Drawn
+// smaller than listed, it is exactly as large as its rectangle needs: fitted into it, it touches two
+// of its sides; covering it, it fills it in one direction and overlaps it in the other. Larger than
+// listed only a still picture is drawn, exactly as large as a 1920x1080 screen (half the
+// rectangle) needs it. A picture that names no rectangle is drawn at its listed size.
 void TestCatalogue::checkDrawnSize(const CatalogueEntry& e, QSize drawn)
 {
     const QSize listed = e.size;
@@ -130,21 +131,21 @@ void TestCatalogue::checkDrawnSize(const CatalogueEntry& e, QSize drawn)
                             .arg(drawn.height())
                             .arg(listed.width())
                             .arg(listed.height())));
-    QVERIFY(drawn.width() <= listed.width() && drawn.height() <= listed.height());
     const QSize fit = e.sizeValue(QStringLiteral("fit"));
     const QSize cover = e.sizeValue(QStringLiteral("cover"));
     QVERIFY2(!(fit.isValid() && cover.isValid()), "a picture is either fitted or stretched");
-    if (fit.isValid()) {
-        QVERIFY(drawn.width() <= fit.width() && drawn.height() <= fit.height());
-        QVERIFY(drawn == listed || drawn.width() == fit.width() || drawn.height() == fit.height());
-    } else if (cover.isValid()) {
-        if (drawn != listed)
-            QVERIFY(drawn.width() >= cover.width() && drawn.height() >= cover.height());
-        QVERIFY(drawn == listed || drawn.width() == cover.width()
-                || drawn.height() == cover.height());
-    } else {
+    if (!fit.isValid() && !cover.isValid()) {
         QCOMPARE(drawn, listed);
+        return;
     }
+    const bool larger = drawn.width() > listed.width() || drawn.height() > listed.height();
+    QVERIFY(!larger || e.recipe != QLatin1String("animation"));
+    const QSize rect = larger ? (fit.isValid() ? fit : cover) / 2 : (fit.isValid() ? fit : cover);
+    if (fit.isValid())
+        QVERIFY(drawn.width() <= rect.width() && drawn.height() <= rect.height());
+    else if (drawn != listed)
+        QVERIFY(drawn.width() >= rect.width() && drawn.height() >= rect.height());
+    QVERIFY(drawn == listed || drawn.width() == rect.width() || drawn.height() == rect.height());
 }
 
 void TestCatalogue::drawnSizeKeepsTheShapeWithinTheShownRectangle_data()
@@ -157,9 +158,13 @@ void TestCatalogue::drawnSizeKeepsTheShapeWithinTheShownRectangle_data()
         << "lev_02/fon.png picture 1827x1233 fit=1920x216" << QSize(320, 216);
     QTest::newRow("covering a rectangle of another shape")
         << "lev_03/kar.gif animation 650x366 cover=274x270" << QSize(479, 270);
-    QTest::newRow("shown larger than listed: never enlarged")
-        << "lev_01/myshka.png picture 72x92 fit=384x360" << QSize(72, 92);
-    QTest::newRow("covering a larger rectangle: never enlarged")
+    QTest::newRow("shown larger than listed: as large as at 1920x1080")
+        << "lev_01/myshka.png picture 72x92 fit=384x360" << QSize(140, 180);
+    QTest::newRow("a background: covering a 1920x1080 screen")
+        << "lev_07/dvor.jpg picture 1152x896 cover=3840x2160" << QSize(1920, 1493);
+    QTest::newRow("listed large enough for 1920x1080: the listed size")
+        << "lev_01/babka.png picture 380x532 fit=760x1080" << QSize(380, 532);
+    QTest::newRow("an animation shown larger than listed: never enlarged")
         << "lev_01/victory.gif animation 832x464 cover=1920x1080" << QSize(832, 464);
     QTest::newRow("shown at its own size") << "logo/cursor1.png picture 60x61" << QSize(60, 61);
     QTest::newRow("a tile's size comes from its whole picture")
