@@ -1,5 +1,6 @@
 #!/bin/sh
 # Checks the game as it ships, from the default build (tools/check.sh builds it first):
+#   - every file of the tree carries a licence (reuse lint);
 #   - the Debian package: its menu entry and software-centre data validate without a warning,
 #     lintian finds no error and no warning, and its dependencies bring the GStreamer plug-ins
 #     that play the game's MP3 and WAV sounds;
@@ -42,6 +43,10 @@ cleanup() {
 trap cleanup EXIT
 
 started=$(date +%s)
+
+step "Licences"
+# Every file of the tree has its licence and copyright, and every licence its text in LICENSES/.
+reuse lint
 
 step "Debian package"
 cmake --build --preset default --target package

@@ -14,6 +14,7 @@ PACKAGES="
     file dpkg-dev lintian desktop-file-utils appstream gstreamer1.0-tools
     binutils-mingw-w64-x86-64 xvfb openbox xdotool x11-utils x11-apps
     pulseaudio pulseaudio-utils sox wmctrl
+    reuse gettext
 "
 
 missing=""
