@@ -147,11 +147,16 @@ function(pt_add_app_icons app_id)
         list(GET icon 0 path)
         list(GET icon 1 size)
         set(depfile ${CMAKE_BINARY_DIR}/asset-deps/icons/${path}.d)
+        # A size small enough to lose the big drawing's detail has a drawing of its own.
+        set(drawings ${PT_ART_DIR}/icon.svg)
+        if(EXISTS ${PT_ART_DIR}/icon-${size}.svg)
+            list(APPEND drawings ${PT_ART_DIR}/icon-${size}.svg)
+        endif()
         add_custom_command(
             OUTPUT ${dir}/${path}
             COMMAND assetgen --art ${PT_ART_DIR} --out ${dir} --depfile ${depfile}
                     ${path} icon ${size}x${size}
-            DEPENDS assetgen ${PT_ART_DIR}/icon.svg
+            DEPENDS assetgen ${drawings}
             DEPFILE ${depfile}
             COMMENT "Drawing the application icon ${path}"
             VERBATIM)
