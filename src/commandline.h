@@ -9,7 +9,8 @@
 namespace commandline {
 
 // How a run of the game ends, as the manual page lists them.
-enum ExitStatus {
+enum ExitStatus
+{
     exitOk = 0,          // the game was ended, or --help or --version answered
     exitNoDisplay = 1,   // no window system could be opened to show the game on
     exitBadArguments = 2 // an option or argument the game does not know

@@ -13,7 +13,8 @@
 
 namespace {
 
-struct HeldMessage {
+struct HeldMessage
+{
     QtMsgType type;
     QByteArray category;
     QString text;

@@ -22,7 +22,8 @@ void on_terminate(int)
 } // namespace
 #endif
 
-QuitOnTerminate::QuitOnTerminate(QObject* parent) : QObject(parent)
+QuitOnTerminate::QuitOnTerminate(QObject* parent)
+    : QObject(parent)
 {
 #if defined(Q_OS_UNIX)
     if (signal_pipe[0] < 0 && ::pipe(signal_pipe) != 0)

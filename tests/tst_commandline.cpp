@@ -12,7 +12,8 @@
 
 namespace {
 
-struct Run {
+struct Run
+{
     int status = -1;
     bool crashed = false;
     QString out;
@@ -35,7 +36,8 @@ QProcessEnvironment environment(const QStringList& set, const QStringList& unset
 QStringList own_lines(const QByteArray& err)
 {
     QStringList lines;
-    for (const QString& line : QString::fromLocal8Bit(err).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromLocal8Bit(err).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (!line.startsWith(QLatin1String("QStandardPaths:")))
             lines << line;
     return lines;
@@ -78,8 +80,8 @@ void TestCommandLine::answers_before_the_game_starts_data()
     QTest::addColumn<QStringList>("set");
     QTest::addColumn<QStringList>("unset");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("out");  // a piece of what it prints on stdout
-    QTest::addColumn<QString>("err");  // a piece of its one line on stderr, empty for none
+    QTest::addColumn<QString>("out"); // a piece of what it prints on stdout
+    QTest::addColumn<QString>("err"); // a piece of its one line on stderr, empty for none
 
     const QStringList none;
     const QStringList displays = {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
@@ -90,20 +92,19 @@ void TestCommandLine::answers_before_the_game_starts_data()
 
     QTest::newRow("--help") << QStringList{"--help"} << none << none << 0 << usage << QString();
     QTest::newRow("-h") << QStringList{"-h"} << none << none << 0 << usage << QString();
-    QTest::newRow("--help-all lists Qt's options")
-        << QStringList{"--help-all"} << none << none << 0 << QStringLiteral("--platform")
-        << QString();
+    QTest::newRow("--help-all lists Qt's options") << QStringList{"--help-all"} << none << none << 0
+                                                   << QStringLiteral("--platform") << QString();
     QTest::newRow("--version") << QStringList{"--version"} << none << none << 0 << version
                                << QString();
     QTest::newRow("Qt's -platform kept") << QStringList{"-platform", "offscreen", "--version"}
                                          << none << none << 0 << version << QString();
-    QTest::newRow("--help with no display") << QStringList{"--help"} << none << displays << 0
-                                            << usage << QString();
-    QTest::newRow("--version with no display") << QStringList{"--version"} << none << displays
-                                               << 0 << version << QString();
+    QTest::newRow("--help with no display")
+        << QStringList{"--help"} << none << displays << 0 << usage << QString();
+    QTest::newRow("--version with no display")
+        << QStringList{"--version"} << none << displays << 0 << version << QString();
 
-    QTest::newRow("unknown option") << QStringList{"--fullscreen"} << none << none << 2
-                                    << QString() << QStringLiteral("Unknown option 'fullscreen'");
+    QTest::newRow("unknown option") << QStringList{"--fullscreen"} << none << none << 2 << QString()
+                                    << QStringLiteral("Unknown option 'fullscreen'");
     QTest::newRow("unknown options") << QStringList{"-x", "--level=3"} << none << none << 2
                                      << QString() << QStringLiteral("Unknown options: x, level");
     QTest::newRow("an argument") << QStringList{"level3"} << none << none << 2 << QString()
@@ -118,9 +119,8 @@ void TestCommandLine::answers_before_the_game_starts_data()
     QTest::newRow("Wayland with no socket")
         << QStringList() << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=pt-none"}
         << QStringList{"DISPLAY"} << 1 << QString() << noDisplay;
-    QTest::newRow("a -platform that does not exist") << QStringList{"-platform", "nowhere"}
-                                                     << none << none << 1 << QString()
-                                                     << noDisplay;
+    QTest::newRow("a -platform that does not exist")
+        << QStringList{"-platform", "nowhere"} << none << none << 1 << QString() << noDisplay;
 }
 
 void TestCommandLine::answers_before_the_game_starts()
@@ -166,10 +166,10 @@ void TestCommandLine::sigterm_ends_the_game_with_status_0()
         QSKIP("needs Linux's /proc to see when the game is ready for the signal");
     QTemporaryDir runtime;
     QProcess game;
-    game.setProcessEnvironment(environment(
-        {QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path(),
-         QStringLiteral("PULSE_SERVER=unix:/nonexistent/pt-no-sound-device")},
-        {}));
+    game.setProcessEnvironment(
+        environment({QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path(),
+                     QStringLiteral("PULSE_SERVER=unix:/nonexistent/pt-no-sound-device")},
+                    {}));
     game.start(QStringLiteral(PT_GAME), {});
     QVERIFY(game.waitForStarted());
     constexpr quint64 sigterm = quint64(1) << (15 - 1);
