@@ -198,6 +198,16 @@ for _ in $(seq 50); do
 done
 [ "$words" -ge 1000 ] || { show_game_log; fail "the screen holds only $words different words"; }
 echo "start screen: window $window, ${WIDTH}x${HEIGHT} at ($X, $Y), $words different words"
+# The window carries the game's icon for task bars and window switchers, the small size included:
+# _NET_WM_ICON holds one picture after another, each its width, its height and then its pixels.
+sizes=$(xprop -id "$window" -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON | sed 's/^[^=]*=//' |
+    tr ',' '\n' | awk '{ v[n++] = $1 } END {
+        for (i = 0; i + 1 < n; i += 2 + v[i] * v[i + 1]) printf "%dx%d ", v[i], v[i + 1] }')
+case " $sizes" in
+*" 16x16 "*) ;;
+*) show_game_log; fail "the window carries no 16-pixel icon (_NET_WM_ICON: ${sizes:-none})" ;;
+esac
+echo "the window carries the game's icon (_NET_WM_ICON) at $sizes"
 
 exit_x=$((W - W / 8 + W / 10 / 2))
 exit_y=$((H - H / 5 + H / 7 / 2))
