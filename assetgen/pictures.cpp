@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -59,6 +60,14 @@ bool writeBytes(Job* job, const QByteArray& bytes)
 }
 
 const QString iconSource = QStringLiteral("icon.svg");
+
+// The drawing of the application icon at `size`: icon.svg, or icon-<width>.svg where there is one
+// drawn pixel by pixel for a size too small for the big drawing to keep its rim sharp.
+QString iconSourceFor(const Job& job, QSize size)
+{
+    const QString small = QStringLiteral("icon-%1.svg").arg(size.width());
+    return QFileInfo::exists(QDir(job.artDir).filePath(small)) ? small : iconSource;
+}
 
 // A Windows icon file holding one 32-bit picture, as the executable's resource script expects.
 bool writeIco(Job* job, const QImage& picture)
@@ -271,7 +280,8 @@ bool makeIcon(Job* job)
         job->error = QStringLiteral("an icon is an .ico, a .png or an .svg file");
         return false;
     }
-    const QImage image = drawSvg(job, iconSource, job->entry.size, 0, 0, 1);
+    const QSize size = job->entry.size;
+    const QImage image = drawSvg(job, iconSourceFor(*job, size), size, 0, 0, 1);
     if (image.isNull())
         return false;
     return ext == QLatin1String("ico") ? writeIco(job, image) : writeImage(job, image);

@@ -127,7 +127,8 @@ endfunction()
 # The application icon, drawn from art/icon.svg like every other picture: the icon file of the
 # Windows executable (PT_APP_ICON) and, for the desktop's icon theme, a PNG at each of the theme's
 # usual sizes and the drawing itself as the scalable icon, all named after the application id.
-# Sets PT_ICON_THEME_FILES to the theme's files, relative to PT_ICON_THEME_DIR.
+# Sets PT_ICON_THEME_FILES to the theme's files, relative to PT_ICON_THEME_DIR, and
+# PT_APP_ICON_RESOURCE to the source that compiles the theme's pictures into the game.
 set(PT_ICON_SIZES 16 24 32 48 64 128 256)
 function(pt_add_app_icons app_id)
     set(dir ${CMAKE_BINARY_DIR}/icons)
@@ -146,17 +147,34 @@ function(pt_add_app_icons app_id)
         list(GET icon 0 path)
         list(GET icon 1 size)
         set(depfile ${CMAKE_BINARY_DIR}/asset-deps/icons/${path}.d)
+        # A size small enough to lose the big drawing's detail has a drawing of its own.
+        set(drawings ${PT_ART_DIR}/icon.svg)
+        if(EXISTS ${PT_ART_DIR}/icon-${size}.svg)
+            list(APPEND drawings ${PT_ART_DIR}/icon-${size}.svg)
+        endif()
         add_custom_command(
             OUTPUT ${dir}/${path}
             COMMAND assetgen --art ${PT_ART_DIR} --out ${dir} --depfile ${depfile}
                     ${path} icon ${size}x${size}
-            DEPENDS assetgen ${PT_ART_DIR}/icon.svg
+            DEPENDS assetgen ${drawings}
             DEPFILE ${depfile}
             COMMENT "Drawing the application icon ${path}"
             VERBATIM)
         list(APPEND outputs ${dir}/${path})
     endforeach()
     add_custom_target(pt_app_icon ALL DEPENDS ${outputs})
+
+    # The theme's pictures compiled into the game as :/icon/<size>.png, for the icon of its windows
+    # where the desktop's theme has none.
+    set(qrc "<RCC>\n  <qresource prefix=\"/icon\">\n")
+    foreach(size IN LISTS PT_ICON_SIZES)
+        string(APPEND qrc "    <file alias=\"${size}.png\">"
+                          "hicolor/${size}x${size}/apps/${app_id}.png</file>\n")
+    endforeach()
+    string(APPEND qrc "  </qresource>\n</RCC>\n")
+    file(CONFIGURE OUTPUT ${dir}/icon.qrc CONTENT "${qrc}" @ONLY)
+    qt_add_resources(resource ${dir}/icon.qrc)
+    set(PT_APP_ICON_RESOURCE ${resource} PARENT_SCOPE)
 
     set(PT_APP_ICON ${dir}/windows/pull-together.ico PARENT_SCOPE)
     set(PT_ICON_THEME_DIR ${dir}/hicolor PARENT_SCOPE)

@@ -1,6 +1,7 @@
 # Run by CPack on the files of the Debian package just before it packs them
 # (CPACK_PRE_BUILD_SCRIPTS): Debian keeps the programs of games in /usr/games, and strips
-# executables of their debug information and of the compiler's notes.
+# executables of their debug information and of the compiler's notes; lintian's overrides for the
+# package go where lintian looks for them.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
     return()
 endif()
@@ -14,3 +15,5 @@ if(NOT left)
 endif()
 execute_process(COMMAND ${CPACK_PT_STRIP} --remove-section=.comment --remove-section=.note ${game}
                 COMMAND_ERROR_IS_FATAL ANY)
+file(MAKE_DIRECTORY ${usr}/share/lintian/overrides)
+file(COPY_FILE ${CPACK_PT_LINTIAN_OVERRIDES} ${usr}/share/lintian/overrides/${CPACK_PT_EXECUTABLE})

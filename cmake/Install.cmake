@@ -13,10 +13,34 @@ if(UNIX AND NOT APPLE)
     set(packaging ${CMAKE_SOURCE_DIR}/packaging)
     set(out ${CMAKE_BINARY_DIR}/packaging)
 
-    # The menu entry and what software centres show.
-    configure_file(${packaging}/pull-together.desktop.in ${out}/${PT_APP_ID}.desktop @ONLY)
-    configure_file(${packaging}/pull-together.metainfo.xml.in ${out}/${PT_APP_ID}.metainfo.xml
-                   @ONLY)
+    # The menu entry and what software centres show, each with the translations of po/ merged in
+    # by msgfmt (tools/update-po.sh brings the translations up to date with the English text).
+    find_program(PT_MSGFMT msgfmt REQUIRED)
+    set(po ${CMAKE_SOURCE_DIR}/po)
+    file(STRINGS ${po}/LINGUAS languages REGEX "^[^#]")
+    list(TRANSFORM languages APPEND .po)
+    list(TRANSFORM languages PREPEND ${po}/ OUTPUT_VARIABLE translations)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${po}/LINGUAS)
+    set(translated "")
+    foreach(file desktop metainfo.xml)
+        # msgfmt finds the rules for an AppStream file by its name, so the template keeps it.
+        set(template ${out}/untranslated/${PT_APP_ID}.${file})
+        configure_file(${packaging}/pull-together.${file}.in ${template} @ONLY)
+        if(file STREQUAL "desktop")
+            set(kind --desktop)
+        else()
+            set(kind --xml)
+        endif()
+        add_custom_command(
+            OUTPUT ${out}/${PT_APP_ID}.${file}
+            COMMAND ${PT_MSGFMT} ${kind} --template=${template} -d ${po}
+                    -o ${out}/${PT_APP_ID}.${file}
+            DEPENDS ${template} ${translations} ${po}/LINGUAS
+            COMMENT "Merging the translations into ${PT_APP_ID}.${file}"
+            VERBATIM)
+        list(APPEND translated ${out}/${PT_APP_ID}.${file})
+    endforeach()
+    add_custom_target(pt_translated_entries ALL DEPENDS ${translated})
     install(FILES ${out}/${PT_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${out}/${PT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
@@ -78,8 +102,14 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # after audioconvert and audioresample of the "base" set.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
-# Moves the game to /usr/games and strips it, as Debian lays out and strips its games.
+# Qt's Wayland platform, so that the game runs natively on a Wayland desktop (Debian's default)
+# rather than through XWayland, and GStreamer's ALSA output for a machine with neither PulseAudio
+# nor PipeWire, where the game would be silent.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, gstreamer1.0-alsa")
+# Moves the game to /usr/games and strips it, as Debian lays out and strips its games, and adds
+# lintian's overrides for the package.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianLayout.cmake)
+set(CPACK_PT_LINTIAN_OVERRIDES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides)
 set(CPACK_PT_EXECUTABLE ${PT_EXECUTABLE})
 set(CPACK_PT_STRIP ${CMAKE_STRIP})
 

@@ -652,8 +652,11 @@ void TestKitchen::handShowsTheWayTwice()
     QVERIFY(hand->isVisible());
     QCOMPARE(hand->timer_move->interval(), 2);
     // Where the hand stood on the last step of a round: on arrival it is put back at the start.
+    // The watch goes with this function's stack, so that the hand, still gliding while the next
+    // test cleans up, writes no more into `last`.
     QPoint last;
-    connect(hand, &PicObject::changing_xy, this, [hand, &last] { last = hand->pos(); });
+    QObject watch;
+    connect(hand, &PicObject::changing_xy, &watch, [hand, &last] { last = hand->pos(); });
     const auto loops = [hand, &last](QPoint from, QPoint to) {
         QVERIFY(tick_until_arrival(hand, 5000)); // the round under way, which may have begun
         for (int round = 0; round < 2; ++round) {
@@ -721,7 +724,8 @@ void TestKitchen::animalsPassTheDoorOneAfterAnother()
     QCOMPARE(animal->parentWidget(), level->prosrach);
     QCOMPARE(animal->timer_move->interval(), 80);
     QPoint last;
-    connect(animal, &PicObject::changing_xy, this, [animal, &last] { last = animal->pos(); });
+    QObject watch; // goes with `last`, as in handShowsTheWayTwice
+    connect(animal, &PicObject::changing_xy, &watch, [animal, &last] { last = animal->pos(); });
 
     std::set<QString> seen;
     for (int pass = 0; pass < 100 && seen.size() < 4; ++pass) {

@@ -1,9 +1,11 @@
 // Reads screen dumps made by xwd (of a 24- or 32-bit true-colour screen) for the real-window test,
-// which finds out what is on screen from the screen's pixels alone:
+// or PNG screenshots such as a Wayland compositor takes for the Wayland test, which find out what
+// is on screen from the screen's pixels alone:
 //   xwdprobe colours DUMP X Y W H        the number of different colours in the rectangle
 //   xwdprobe share DUMP RRGGBB X Y W H   the percentage of the rectangle's pixels of that colour
 //   xwdprobe changed DUMP1 DUMP2 X Y W H the number of the rectangle's pixels that differ
 //   xwdprobe png DUMP FILE               the dump as a PNG picture, to look at
+//   xwdprobe size DUMP                   the screen's width and height, as WxH
 // Prints the answer on standard output; fails with a message on standard error.
 
 #include <QByteArray>
@@ -37,6 +39,12 @@ QImage read_dump(const char* path)
     if (!file.open(QIODevice::ReadOnly))
         fail("cannot read the dump");
     const QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\x89PNG")) {
+        const QImage picture = QImage::fromData(bytes, "PNG");
+        if (picture.isNull())
+            fail("the PNG picture cannot be read");
+        return picture.convertToFormat(QImage::Format_RGB32);
+    }
     if (bytes.size() < 100)
         fail("the dump is too short");
     const auto field = [&bytes](int index) { return big_endian(bytes, index * 4); };
@@ -118,8 +126,11 @@ int main(int argc, char** argv)
     } else if (command == "png" && argc == 4) {
         if (!read_dump(argv[2]).save(QString::fromLocal8Bit(argv[3]), "PNG"))
             fail("cannot write the picture");
+    } else if (command == "size" && argc == 3) {
+        const QImage image = read_dump(argv[2]);
+        std::printf("%dx%d\n", image.width(), image.height());
     } else {
-        fail("usage: xwdprobe colours|share|changed|png ... (see the source)");
+        fail("usage: xwdprobe colours|share|changed|png|size ... (see the source)");
     }
     return 0;
 }

@@ -1,9 +1,12 @@
 #!/bin/sh
 # Checks the game as it ships, from the default build (tools/check.sh builds it first):
-#   - the Debian package: its menu entry and software-centre data validate without a warning,
-#     lintian finds no error and no warning, and its dependencies bring the GStreamer plug-ins
-#     that play the game's MP3 and WAV sounds;
-#   - `cmake --install` into a prefix gives the same valid desktop files;
+#   - every file of the tree carries a licence (reuse lint);
+#   - the Debian package: its menu entry and software-centre data, with their translations,
+#     validate without a warning, lintian shows no tag at all (pedantic and informational ones
+#     included), and its dependencies bring the GStreamer plug-ins that play the game's MP3 and
+#     WAV sounds;
+#   - `cmake --install --strip` into a prefix gives the same valid desktop files and a stripped
+#     game;
 #   - the package installs (with apt-get as root, else unpacked into a scratch root), and the
 #     installed game, started under a virtual X server with a window manager, shows its start
 #     screen full screen and ends with status 0 through its exit button;
@@ -43,6 +46,10 @@ trap cleanup EXIT
 
 started=$(date +%s)
 
+step "Licences"
+# Every file of the tree has its licence and copyright, and every licence its text in LICENSES/.
+reuse lint
+
 step "Debian package"
 cmake --build --preset default --target package
 cpack_value() { sed -n "s/^set($1 \"\\(.*\\)\")\$/\\1/p" "$build/CPackConfig.cmake"; }
@@ -64,20 +71,56 @@ no_errors_or_warnings() {
     fi
 }
 
-step "Desktop entry and AppStream metadata"
+# Runs appstreamcli's validator on everything it finds, pedantic issues included, and fails on any
+# issue but two that Debian 12's validator reports of what is right: the <developer> tag of
+# AppStream 1.0, which it does not know yet (the older <developer_name> stands beside it), and the
+# capitals of the application id, which keeps the case of the game's name as the ids of desktop
+# applications commonly do.
+appstream_clean() {
+    appstreamcli "$@" --no-net --strict --pedantic --explain >"$scratch/report" 2>&1 || true
+    cat "$scratch/report"
+    if grep -E '^ *[EWIP]: ' "$scratch/report" |
+        grep -Ev ': (unknown-tag developer|cid-contains-uppercase-letter [^ ]+)$'; then
+        fail "appstreamcli $1 reports the issues above"
+    fi
+    echo "appstreamcli $1: clean but for the two issues Debian 12's validator is wrong about"
+}
+
+step "Desktop entry and AppStream metadata, with their translations"
 desktop-file-validate "$desktop_entry" >"$scratch/report" 2>&1 || true
 no_errors_or_warnings desktop-file-validate
-# --strict fails on every issue but the pedantic ones.
-appstreamcli validate --no-net --strict "$root/usr/share/metainfo/$app_id.metainfo.xml"
-appstreamcli validate-tree --no-net --strict "$root"
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+appstream_clean validate "$metainfo"
+appstream_clean validate-tree "$root"
+for po in po/*.po; do
+    msgfmt --check --output-file=/dev/null "$po" || fail "$po does not compile"
+done
+for language in $(grep -v '^#' po/LINGUAS); do
+    grep -q "^Comment\[$language\]=" "$desktop_entry" ||
+        fail "the menu entry has no comment in $language"
+    grep -q "<summary xml:lang=\"$language\">" "$metainfo" ||
+        fail "the AppStream metadata has no summary in $language"
+done
+echo "translated into: $(grep -v '^#' po/LINGUAS | tr '\n' ' ')"
 
 step "cmake --install into a prefix"
-cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+cmake --install "$build" --prefix "$scratch/prefix" --strip >/dev/null
 [ -x "$scratch/prefix/bin/$package" ] || fail "cmake --install put no game into bin"
-appstreamcli validate-tree --no-net --strict "$scratch/prefix"
+file "$scratch/prefix/bin/$package" | grep -q ', stripped' ||
+    fail "cmake --install --strip left the game unstripped"
+appstream_clean validate-tree "$scratch/prefix"
 
 step "lintian"
-lintian --display-info --fail-on error,warning "$deb"
+# Built with Debian's hardening flags, the game draws no hardening tag; the package's overrides
+# say why lintian's spelling tags are wrong about it.
+status=0
+lintian --display-info --pedantic --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1 ||
+    status=$?
+cat "$scratch/lintian"
+if [ "$status" -ne 0 ] || grep -Eq '^[EWIP]: ' "$scratch/lintian"; then
+    fail "lintian has the tags above for the package"
+fi
+echo "lintian: no tag"
 
 step "The sounds' GStreamer plug-ins come with the package"
 # Elements the media back end builds for the game's sounds: appsrc reads them from the
@@ -155,6 +198,16 @@ for _ in $(seq 50); do
 done
 [ "$words" -ge 1000 ] || { show_game_log; fail "the screen holds only $words different words"; }
 echo "start screen: window $window, ${WIDTH}x${HEIGHT} at ($X, $Y), $words different words"
+# The window carries the game's icon for task bars and window switchers, the small size included:
+# _NET_WM_ICON holds one picture after another, each its width, its height and then its pixels.
+sizes=$(xprop -id "$window" -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON | sed 's/^[^=]*=//' |
+    tr ',' '\n' | awk '{ v[n++] = $1 } END {
+        for (i = 0; i + 1 < n; i += 2 + v[i] * v[i + 1]) printf "%dx%d ", v[i], v[i + 1] }')
+case " $sizes" in
+*" 16x16 "*) ;;
+*) show_game_log; fail "the window carries no 16-pixel icon (_NET_WM_ICON: ${sizes:-none})" ;;
+esac
+echo "the window carries the game's icon (_NET_WM_ICON) at $sizes"
 
 exit_x=$((W - W / 8 + W / 10 / 2))
 exit_y=$((H - H / 5 + H / 7 / 2))

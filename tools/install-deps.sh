@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs, on Debian 12, whatever building, running and testing the game needs and is missing,
 # and what checking its package needs (tools/check-package.sh). The real-window test plays the game
-# under Xvfb, with and without openbox, and records it through a PulseAudio server of its own.
+# under Xvfb, with and without openbox, and records it through a PulseAudio server of its own; the
+# Wayland test plays it under a headless weston, and tools/check-clean-root.sh needs debootstrap.
 # Runs apt-get as root, through sudo when started by another user. Safe to run again.
 set -eu
 
@@ -14,6 +15,7 @@ PACKAGES="
     file dpkg-dev lintian desktop-file-utils appstream gstreamer1.0-tools
     binutils-mingw-w64-x86-64 xvfb openbox xdotool x11-utils x11-apps
     pulseaudio pulseaudio-utils sox wmctrl
+    reuse gettext weston qt6-wayland debootstrap
 "
 
 missing=""
