@@ -23,9 +23,12 @@
 namespace {
 
 // The longest a press may wait for its answer. A turn of the event loop takes a few milliseconds,
-// a full repaint of the screen some ten more on a loaded machine; the media back end held the game
-// for a whole second when a sound was cut off at the wrong moment. The bound lies far from both.
-constexpr qint64 answer_bound_ms = 250;
+// a full repaint of the screen some ten more; the media back end held the game for a whole second
+// when a sound was cut off at the wrong moment. A machine whose every core is busy with other work
+// makes the game wait for its turn as well: in the sanitizer build, with the whole test command
+// running while other builds kept every core busy, a press waited 346 ms. The bound lies well
+// above that and still well below the hold of a second.
+constexpr qint64 answer_bound_ms = 600;
 
 // A child's pauses between presses, in milliseconds, taken in turn: most presses come while the
 // sound of the press before still plays (every sound lasts most of a second), at its start, in its
