@@ -13,6 +13,7 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -22,13 +23,29 @@
 
 namespace {
 
-// The longest a press may wait for its answer. A turn of the event loop takes a few milliseconds,
-// a full repaint of the screen some ten more; the media back end held the game for a whole second
-// when a sound was cut off at the wrong moment. A machine whose every core is busy with other work
-// makes the game wait for its turn as well: in the sanitizer build, with the whole test command
-// running while other builds kept every core busy, a press waited 346 ms. The bound lies well
-// above that and still well below the hold of a second.
-constexpr qint64 answer_bound_ms = 600;
+// How long a press may wait for its answer. A turn of the event loop takes a few milliseconds, a
+// full repaint of the screen some ten more; the media back end held the game for a whole second
+// whenever a sound was cut off while it still loaded, which in the presses below is every press
+// that follows the one before within a few tens of milliseconds, over a third of them. A machine
+// whose every core is busy with other work also makes a press wait for its turn now and then, one
+// in many: once 346 ms, once 801 ms (with the sound server as starved as the game). So a run's
+// waits are judged by how many lie beyond the bound, not by the longest: all but a machine's
+// turns lie within it.
+constexpr qint64 answer_bound_ms = 250;
+constexpr int turns_allowed = 2;
+// A wait measured once is a hold when it lasts the back end's second.
+constexpr qint64 hold_ms = 1000;
+
+// Empty when all of `waits` but `turns_allowed` lie within answer_bound_ms; else the waits beyond.
+QString waits_beyond_the_bound(const QList<qint64>& waits)
+{
+    QStringList beyond;
+    for (qint64 wait : waits) {
+        if (wait > answer_bound_ms)
+            beyond.append(QString::number(wait));
+    }
+    return beyond.size() <= turns_allowed ? QString() : beyond.join(QStringLiteral(" ms, "));
+}
 
 // A child's pauses between presses, in milliseconds, taken in turn: most presses come while the
 // sound of the press before still plays (every sound lasts most of a second), at its start, in its
@@ -87,7 +104,8 @@ void TestAnswers::toolsAnswerAtOnceWhileTheirSoundsPlay()
     std::sort(waits.begin(), waits.end());
     qInfo("%d presses; waited for their answers: median %lld ms, longest %lld ms",
           int(waits.size()), waits[waits.size() / 2], longest);
-    QVERIFY2(longest <= answer_bound_ms, qPrintable(QString::number(longest)));
+    const QString beyond = waits_beyond_the_bound(waits);
+    QVERIFY2(beyond.isEmpty(), qPrintable(beyond));
     testkit::let_sound_load(level->sound);
 }
 
@@ -113,7 +131,8 @@ void TestAnswers::aLevelWonWhileItsSoundPlaysGoesAtOnce()
     const qint64 longest = *std::max_element(waits.cbegin(), waits.cend());
     qInfo("%d levels deleted while their sound played; the longest deletion took %lld ms",
           int(waits.size()), longest);
-    QVERIFY2(longest <= answer_bound_ms, qPrintable(QString::number(longest)));
+    const QString beyond = waits_beyond_the_bound(waits);
+    QVERIFY2(beyond.isEmpty(), qPrintable(beyond));
 }
 
 // Where the machine has no sound output the refusing sound is given to the level's player, so the
@@ -158,7 +177,7 @@ void TestAnswers::aSoundThatFailsToLoadHoldsNothing()
     clock.start();
     testkit::click(level.get(), testkit::grip(level->instruments[level->value_m[1]]));
     QTRY_COMPARE(level->sound->source(), QUrl(levelkit::wrong_sound));
-    QVERIFY2(clock.elapsed() <= answer_bound_ms, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < hold_ms, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(level->sound->playbackState(), QMediaPlayer::PlayingState);
     testkit::let_sound_load(level->sound);
 }
