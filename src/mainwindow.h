@@ -30,20 +30,20 @@ public:
     ~MainWindow() override;
 
 signals:
-    void width_scr(int w);
+    void width_scr(int w); // the screen's size, sent to every level made
     void height_scr(int h);
 
 private slots:
-    void exit_of_game();
-    void start_level();
-    void get_current_level(int lev);
-    void restart_game();
+    void exit_of_game();             // the exit button: ends the game
+    void start_level();              // opens level CURRENT_LEVEL, or the happy end after the last
+    void get_current_level(int lev); // a level's report of its win: `lev` is next
+    void restart_game();             // the end button: back to the start screen, at level 1
     void switch_music(bool off);
     void follow_screen_size();
 
 private:
-    void screen_size();
-    void initial();
+    void screen_size(); // reads the screen's size and sends it on
+    void initial();     // builds the start screen
     void start_music();
     void listen_to_parent_keys();
     void watch_primary_screen();
@@ -64,13 +64,13 @@ private:
     void show_hub_after_win();
     void show_instead_of_start(QMainWindow* level);
 
-    QLabel* background_logo = nullptr;
+    QLabel* background_logo = nullptr; // the start screen's picture
     QPushButton* button_start = nullptr;
     QPushButton* button_exit = nullptr;
-    QMediaPlayer* music = nullptr;
+    QMediaPlayer* music = nullptr; // the music under every screen
     QAudioOutput* audiooutput = nullptr;
-    Level_01* lev_01 = nullptr;
-    Level_02* lev_02 = nullptr;
+    Level_01* lev_01 = nullptr; // the hub, made when first opened; gone at the restart
+    Level_02* lev_02 = nullptr; // levels 2..7: each made when first opened, gone once won
     Level_03* lev_03 = nullptr;
     Level_04* lev_04 = nullptr;
     Level_05* lev_05 = nullptr;

@@ -61,12 +61,12 @@ public:
     PicObject(QString path, int w, int h, QWidget* parent);
     ~PicObject() override;
 
-    void load(QString path);
-    void resize_object(int w, int h);
-    void animation_start(int w, int h);
-    void animation_stop();
-    void rotate_object(int angle);
-    void opacity(int opacity);
+    void load(QString path);            // shows the picture or animation at `path` instead
+    void resize_object(int w, int h);   // shows the picture fitted to w x h
+    void animation_start(int w, int h); // plays the animation at w x h
+    void animation_stop();              // stops it where it is
+    void rotate_object(int angle);      // shows the picture turned by `angle` degrees
+    void opacity(int opacity);          // shows the picture faded: 0 clear to 255 opaque
 
     // Glides: the start point is passed by the caller; nothing moves before the first tick.
     void move_to_x(int x, int x1, int y, int speed);
@@ -80,29 +80,29 @@ public:
     // picked up again while it is still gliding.
     void stop_move();
 
-    SpritePicture pixmap; // the picture as it was given, before any fitting
-    QPixmap pixmap1;      // the picture fitted to the sprite, as the label shows it
-    QTimer* timer_move = nullptr;
-    QMovie* movie = nullptr;
+    SpritePicture pixmap;         // the picture as it was given, before any fitting
+    QPixmap pixmap1;              // the picture fitted to the sprite, as the label shows it
+    QTimer* timer_move = nullptr; // the clock of the glides, one step a tick
+    QMovie* movie = nullptr;      // the animation, while one is given
 
 signals:
-    void move_end();
-    void changing_xy();
-    void changing_opacity_signal();
-    void changig_angle();
-    void clicked(QMouseEvent* event);
+    void move_end();                  // a glide has reached its target
+    void changing_xy();               // a step of a glide has moved the sprite
+    void changing_opacity_signal();   // opacity() was asked for, before the fade shows
+    void changig_angle();             // (sic) rotate_object() has shown the turned picture
+    void clicked(QMouseEvent* event); // a press on the sprite
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private slots:
-    void end_move_object();
+    void end_move_object(); // stops the glide that reached its target
 
 private:
-    void move_to_x_temp();
-    void move_to_y_temp();
-    void move_to_xy_temp();
+    void move_to_x_temp();  // one step of a glide along x
+    void move_to_y_temp();  // one step of a glide along y
+    void move_to_xy_temp(); // one step of a glide along a line
     void step_straight(int& value, int target);
 
     void fit_picture(const QPixmap& picture);
@@ -118,18 +118,18 @@ private:
     void play_from_store(bool from_store);
     void repaint_changed(const QList<QRect>& changed);
 
-    QString path_to_image;
-    QString decoded_path; // the path that `decoded` was read from
-    QImage decoded;       // the picture file of path_to_image, as opacity() fades it
-    bool awaited = false; // the picture of path_to_image is still to be read, with others
+    QString path_to_image; // the picture or animation given
+    QString decoded_path;  // the path that `decoded` was read from
+    QImage decoded;        // the picture file of path_to_image, as opacity() fades it
+    bool awaited = false;  // the picture of path_to_image is still to be read, with others
     std::optional<QSize> fit_awaited;  // the size to show it fitted into once it has been read
     StoredAnimation* stored = nullptr; // the animation as played from the sprite's store, if so
-    int TEMP_X = 0;
-    int TEMP_X1 = 0;
+    int TEMP_X = 0;                    // the glide: where the sprite is (with TEMP_Y)
+    int TEMP_X1 = 0;                   // where it goes (with TEMP_Y1)
     int TEMP_Y = 0;
     int TEMP_Y1 = 0;
-    int TEMP_P = 0;
-    float TEMP_K = 0;
+    int TEMP_P = 0;   // the step in pixels, signed along a line
+    float TEMP_K = 0; // a line glide: y = TEMP_K * x + TEMP_B
     float TEMP_B = 0;
 };
 

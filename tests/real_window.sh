@@ -3,7 +3,7 @@
 # 1920x1080, driven by real X events and heard through a sound server of the test's own. Where a
 # screen is, and what it shows, is found from the known layout and from the screen's pixels alone.
 #
-# Usage: real_window.sh GAME XWDPROBE managed|kiosk [WATCHDOG]
+# Usage: real_window.sh GAME XWDPROBE managed|kiosk RECORDINGPROBE REFUSING_SOUND [WATCHDOG]
 #   managed  under a window manager, which grants full screen and closes windows on request;
 #   kiosk    with no window manager at all, as on kindergarten machines: every screen must still
 #            fill the screen by itself.
@@ -16,7 +16,9 @@ set -eu
 game=$1
 probe=$2
 mode=$3
-watchdog=${4:-}
+recording_probe=$4
+refusing_sound=$5 # the WAV file the game plays when a picture is dropped where it does not belong
+watchdog=${6:-}
 W=1920
 H=1080
 title='^Pull Together$'
@@ -24,9 +26,6 @@ title='^Pull Together$'
 sink=game
 # The music is quieter than this (dB of RMS over a second and a half) only when it does not play.
 silence=-45
-# The loudest 50 ms after a wrong drop are louder than the loudest 50 ms of the music alone before it
-# by more than this (dB): the refusing sound is heard over the music.
-louder=6
 
 say() { echo "real_window ($mode): $*"; }
 skip() {
@@ -311,7 +310,11 @@ take_up_picture() {
 }
 
 # A picture from the pile dropped in the middle of the sky, where it has no silhouette: on its
-# release the refusing sound is heard over the music.
+# release the refusing sound is heard over the music. It is found in the recording by its own
+# waveform, which the music, whichever part of it plays, hardly lines up with: the sound starts
+# after the release, at close to its own loudness (gain 1), and makes up a good share of what is
+# heard while it lasts. The music alone lines up with it at a gain of a tenth and a share of a few
+# hundredths at most; the refusal, at a gain of 1 and a share of four fifths.
 verify_wrong_drop() {
     for attempt in 1 2 3 4; do
         take_up_picture && break
@@ -325,11 +328,14 @@ verify_wrong_drop() {
     sleep 2.5
     stop_recording
     music_peak=$(level drop 0.1 1.0 "RMS Pk")
-    drop_peak=$(level drop 1.2 2.4 "RMS Pk")
     above "$music_peak" "$silence" || fail "no music under the drop: $music_peak dB"
-    above "$drop_peak" "$(awk -v m="$music_peak" -v d="$louder" 'BEGIN { print m + d }')" ||
-        fail "no refusing sound over the music: $drop_peak dB after the drop, $music_peak dB before"
-    say "wrong drop: loudest 50 ms $drop_peak dB after it, $music_peak dB of music before it"
+    # shellcheck disable=SC2046 # the probe's three figures
+    set -- $("$recording_probe" find "$scratch/drop.raw" "$refusing_sound" 1.2 3.0)
+    refusal="at $1 s (released at 1.2 s), gain $2, $3 of what is heard"
+    if ! above "$2" 0.7 || ! above 1.4 "$2" || ! above "$3" 0.3; then
+        fail "no refusing sound over the music: the best match is $refusal; music $music_peak dB"
+    fi
+    say "wrong drop: the refusing sound $refusal; music $music_peak dB"
 }
 
 # The parent's M held down for two seconds, as X repeats it: the music stops at the press and stays

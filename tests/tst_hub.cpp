@@ -450,7 +450,8 @@ void TestHub::dropsAreJudgedByTheDuePicture()
         QCOMPARE(picture->pos(), silhouette->pos());
         QCOMPARE(hub->CURRENT_OBJECT, 1);
     } else if (hand_gone) {
-        QTRY_COMPARE(picture->pos(), homes[index]); // glides back into the bubble
+        QVERIFY(testkit::finish_glide(picture)); // it glides back into the bubble
+        QCOMPARE(picture->pos(), homes[index]);
     } else {
         QCOMPARE(picture->pos(), homes[index]); // it never moved
     }
@@ -731,8 +732,8 @@ void TestHub::happyEndShowsTheEndScreenAtItsFifthCall()
 }
 
 // Each game wins the hub's task by mouse and stands in for the shell's calls after the later
-// levels. The first ending runs on its real clock (a generous wait, its speed is not measured); the
-// end button restarts through the shell, and the fresh hub's ending again needs exactly five calls.
+// levels; the end button restarts through the shell, and the fresh hub's ending again needs exactly
+// five calls. (The routing test lets an ending run on its real clock.)
 void TestHub::restartThroughTheShellCountsTheEndingFromZero()
 {
     shell = std::make_unique<MainWindow>(nullptr);
@@ -760,15 +761,11 @@ void TestHub::restartThroughTheShellCountsTheEndingFromZero()
         played->happy_end();         // and after the last one
         QVERIFY(played->timer_end);
         QVERIFY(buttons_on_screen(played).isEmpty());
-        if (game == 1) {
-            QTRY_VERIFY_WITH_TIMEOUT(played->button_end->isVisible(), 30000);
-        } else {
-            for (int call = 2; call <= 5; ++call) {
-                QVERIFY(played->button_end->isHidden());
-                tick(played->timer_end);
-            }
-            QVERIFY(played->button_end->isVisible());
+        for (int call = 2; call <= 5; ++call) {
+            QVERIFY(played->button_end->isHidden());
+            tick(played->timer_end);
         }
+        QVERIFY(played->button_end->isVisible());
         testkit::click(played, played->button_end);
         QVERIFY(played.isNull());
         QVERIFY(shell->isVisible());

@@ -401,6 +401,7 @@ QPoint Level_01::chain_place(int number)
 // screen, so a fresh hub after the restart counts from 0 again.
 void Level_01::happy_end()
 {
+    // The calls so far, in a static of this function, not a member, as the hub's interface has it.
     static int k = 0;
     if (k == 0)
         start_ending();

@@ -46,13 +46,13 @@ public slots:
     void initial();
     void get_width(int w);
     void get_height(int h);
-    void view_rdbvgkm(int current_level);
-    void happy_end();
+    void view_rdbvgkm(int current_level); // adds the figure of won level 2..7 to the chain
+    void happy_end(); // the ending after the last level; then every tick of timer_end
 
 private slots:
-    void help_move_end();
-    void flight_bird();
-    void victory();
+    void help_move_end(); // the hand's arrival: its demonstration starts over
+    void flight_bird();   // sends the bird across the sky again, now and then
+    void victory();       // the task won: the pictures fly off, the giant vegetable comes
 
 protected:
     void mousePressEvent(QMouseEvent* pe) override;
@@ -60,9 +60,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* pe) override;
 
 private:
-    int rnd(int a, int b);
-    void mix_vegetables();
-    void animation_level();
+    int rnd(int a, int b);  // a random whole number from a to b
+    void mix_vegetables();  // shuffles the placing order value_i
+    void animation_level(); // starts the hand's demonstration and the bird
 
     void make_credits();
     void place_credits();
@@ -92,30 +92,30 @@ private:
     bool CURRENT_OBJECT_ACTIVE = false; // a drag is in progress
     int x1[9] = {};                     // top-left corner of silhouette k
     int y1[9] = {};
-    QList<int> value_i;              // the placing order, a permutation of 0..8
-    QList<QList<int>> coordinates_g; // the nine slots of the silhouettes, each (x, y)
-    bool LEVEL_FLAG = false;         // initial() has run
-    bool LEVEL_END = false;          // the task is over: releases are ignored
-    QLabel* background_lev01 = nullptr;
-    PicObject* vegetable[9] = {};
-    PicObject* vegetable_gray[9] = {};
-    PicObject* warehouse = nullptr; // the bubble that holds the pile
-    PicObject* bird = nullptr;
-    PicObject* help = nullptr;  // the pointing hand; null once it is gone
-    PicObject* kelvo = nullptr; // the chain of the tale, each null until shown
-    PicObject* dedka = nullptr;
-    PicObject* babka = nullptr;
-    PicObject* vnuchka = nullptr;
-    PicObject* zuchka = nullptr;
+    QList<int> value_i;                 // the placing order, a permutation of 0..8
+    QList<QList<int>> coordinates_g;    // the nine slots of the silhouettes, each (x, y)
+    bool LEVEL_FLAG = false;            // initial() has run
+    bool LEVEL_END = false;             // the task is over: releases are ignored
+    QLabel* background_lev01 = nullptr; // the meadow behind everything
+    PicObject* vegetable[9] = {};       // the fruit and vegetables of the pile
+    PicObject* vegetable_gray[9] = {};  // their grey silhouettes, where they are placed
+    PicObject* warehouse = nullptr;     // the bubble that holds the pile
+    PicObject* bird = nullptr;          // the bird that crosses the sky now and then
+    PicObject* help = nullptr;          // the pointing hand; null once it is gone
+    PicObject* kelvo = nullptr;         // the giant vegetable, then the figures that pull at it;
+    PicObject* dedka = nullptr;         // each null until shown: grandfather
+    PicObject* babka = nullptr;         // grandmother
+    PicObject* vnuchka = nullptr;       // granddaughter
+    PicObject* zuchka = nullptr;        // the dog
     PicObject* cat = nullptr;
     PicObject* mouse = nullptr;
     QTimer* timer_bird = nullptr; // polls for the bird's next flight
     QMediaPlayer* sound = nullptr;
     QAudioOutput* output = nullptr;
     PicObject* end_game = nullptr; // the end screen
-    PicObject* the_end = nullptr;
-    QTimer* timer_end = nullptr; // the clock of the happy end, made when it starts
-    QLabel* about = nullptr;     // the credits of the end screen
+    PicObject* the_end = nullptr;  // the title over the end screen
+    QTimer* timer_end = nullptr;   // the clock of the happy end, made when it starts
+    QLabel* about = nullptr;       // the credits of the end screen
     QLabel* about_1 = nullptr;
 };
 

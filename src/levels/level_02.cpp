@@ -221,6 +221,7 @@ void Level_02::mousePressEvent(QMouseEvent* pe)
 {
     // step: how far from the shelf's left edge the next collected tool stands. It lives for the
     // whole run, so it is set up again on the first press of every new shed (and after a win).
+    // It is a static of this function, not a member, as the level's interface has it.
     static int step = 0;
     levelkit::destroy(hand); // the first press, right or wrong, ends the demonstration
     if (!sender() || pe->button() != Qt::LeftButton) {

@@ -506,7 +506,9 @@ void Level_03::start_finale()
 // One step of the fade; on the last one the bounce begins, with the knock ready to play.
 void Level_03::show_kolobok()
 {
-    static int opacity = 0; // back at 0 once the Kolobok has faded in
+    // The fade's step, back at 0 once the Kolobok has faded in; a static of this function, not a
+    // member, as the level's interface has it.
+    static int opacity = 0;
     ++opacity;
     kolobok->opacity(opacity);
     kolobok->show();
@@ -527,7 +529,8 @@ void Level_03::show_kolobok()
 // tick where a flag flips a second check moves the Kolobok back along that axis.
 void Level_03::victory()
 {
-    // The bounce state lives for the whole run; it is back at its start when a bounce ends.
+    // The bounce state lives for the whole run; it is back at its start when a bounce ends. It is
+    // kept in statics of this function, not in members, as the level's interface has it.
     static int x = 0;
     static int y = 0;
     static bool FLAG_X = true; // moving right

@@ -37,13 +37,13 @@ public slots:
     void initial();
     void get_width(int w);
     void get_height(int h);
-    void back_level();
+    void back_level(); // the back button: closes the screen; the level lives on as it is
 
 private slots:
-    void show_kolobok();
-    void animate();
-    void victory();
-    void help();
+    void show_kolobok(); // one step of the Kolobok fading in
+    void animate();      // the next animal passing the door
+    void victory();      // one tick of the Kolobok bouncing round the kitchen
+    void help();         // one glide of the hand showing the next move
 
 protected:
     void mousePressEvent(QMouseEvent* pe) override;
@@ -51,11 +51,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* pe) override;
 
 private:
-    int rnd(int a, int b);
-    void set_mysl();
-    void set_object();
-    void mix_coordinates();
-    void return_object(QMouseEvent* pe);
+    int rnd(int a, int b);  // a random whole number from a to b
+    void set_mysl();        // the grandmother's thought: shows the wish of the stage
+    void set_object();      // makes the basins, the thoughts and the ingredients and lays them out
+    void mix_coordinates(); // shuffles the ingredients' homes
+    void return_object(QMouseEvent* pe); // the thing last taken up glides back home
 
     void make_scene();
     void make_animal();
@@ -84,17 +84,17 @@ private:
     QAudioOutput* output = nullptr;
     QTimer* timer_show_kolobok = nullptr; // the finale's clocks, null until then
     QTimer* timer_victory = nullptr;
-    PicObject* table = nullptr;
-    PicObject* babka = nullptr;
-    PicObject* mysl = nullptr;
-    PicObject* tazik[7] = {}; // the basin as it fills; 0 (empty) and 6 (full) are dragged
-    PicObject* kolobok = nullptr;
-    PicObject* produkt[6] = {}; // what goes into the dough, in the order it is wished
+    PicObject* table = nullptr;   // where the basin stands to be filled
+    PicObject* babka = nullptr;   // grandmother
+    PicObject* mysl = nullptr;    // her thought bubble
+    PicObject* tazik[7] = {};     // the basin as it fills; 0 (empty) and 6 (full) are dragged
+    PicObject* kolobok = nullptr; // the round bun that comes to life in the finale
+    PicObject* produkt[6] = {};   // what goes into the dough, in the order it is wished
     PicObject* hand = nullptr;
-    PicObject* produkt_mysl[8] = {}; // the thoughts: the basin, the six, the stove
-    PicObject* prosrach = nullptr;   // the door's opening, in which the animal shows
-    PicObject* animate_persone = nullptr;
-    QString name_active_object;    // the name of the sprite last taken up
+    PicObject* produkt_mysl[8] = {};      // the thoughts: the basin, the six, the stove
+    PicObject* prosrach = nullptr;        // the door's opening, in which the animal shows
+    PicObject* animate_persone = nullptr; // the animal passing the door
+    QString name_active_object;           // the name of the sprite last taken up
     QList<QList<int>> coordinates; // the homes: 0..5 of the ingredients, 6 and 7 of the basin
 };
 

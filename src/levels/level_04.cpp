@@ -303,11 +303,11 @@ void Level_04::mix_mysl()
 // lower left corner, and every arrival starts the walk again.
 void Level_04::help()
 {
-    const PicObject* p = pens[value_m[0]];
-    const int xx = p->x() - p->width();
-    const int yy = p->y() + p->height();
-    const int yy1 = yy + HEIGHT_SCREEN / 20;
-    hand->move_to_y(xx, yy, yy1, hand_step_ms);
+    const PicObject* pen = pens[value_m[0]];
+    const int column = pen->x() - pen->width();
+    const int top = pen->y() + pen->height();
+    const int bottom = top + HEIGHT_SCREEN / 20;
+    hand->move_to_y(column, top, bottom, hand_step_ms);
 }
 
 // Presses on the pencils come through their clicked(), with the pencil as sender; presses on the

@@ -39,10 +39,10 @@ signals:
 public slots:
     void get_width(int w);
     void get_height(int h);
-    void back_level();
+    void back_level(); // the back button: closes the screen; the level lives on as it is
 
 private slots:
-    void help();
+    void help(); // one walk of the hand under the wished pencil
 
 protected:
     void mousePressEvent(QMouseEvent* pe) override;
@@ -50,11 +50,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* pe) override;
 
 private:
-    int rnd(int a, int b);
-    void mix_pens();
-    void mix_mysl();
-    void delete_pen();
-    void victory();
+    int rnd(int a, int b); // a random whole number from a to b
+    void mix_pens();       // shuffles the pencils in the tray
+    void mix_mysl();       // shuffles the order of the wishes
+    void delete_pen();     // the coloured region's pencil and thought are used up
+    void victory();        // the seventh region coloured: the confetti
 
     void make_scene();
     void make_portrait();
@@ -76,8 +76,8 @@ private:
     int old_x = 0;      // where the dragged pencil was picked up: it glides back there
     int old_y = 0;
     QLabel* background = nullptr;
-    PicObject* vnuchka = nullptr;
-    PicObject* mysl = nullptr;
+    PicObject* vnuchka = nullptr;     // granddaughter
+    PicObject* mysl = nullptr;        // her thought bubble
     PicObject* holst = nullptr;       // the canvas
     PicObject* vnuchka_holst[8] = {}; // the portrait: a colour layer per region, then lines
     PicObject* container = nullptr;   // the pencil tray
@@ -85,9 +85,9 @@ private:
     PicObject* pens[8] = {};          // 7 is a stand-in that shows nothing
     PicObject* bubbles = nullptr;     // the confetti of the win
     PicObject* guk = nullptr;         // three creatures that play on the screen
-    PicObject* bab = nullptr;
-    PicObject* muh = nullptr;
-    PicObject* hand = nullptr; // null once it is gone
+    PicObject* bab = nullptr;         // the butterfly
+    PicObject* muh = nullptr;         // the fly
+    PicObject* hand = nullptr;        // null once it is gone
     QMediaPlayer* sound = nullptr;
     QAudioOutput* output = nullptr;
     QTimer* victory_timer = nullptr; // null until the win

@@ -208,7 +208,9 @@ void Level_05::get_height(int h)
 // inside that report).
 void Level_05::victory()
 {
-    static int count = 0; // the repeats of the win under way; back at 0 once it is over
+    // The repeats of the win under way, back at 0 once it is over; a static of this function, not a
+    // member, as the level's interface has it.
+    static int count = 0;
     mysl->hide();
     button_back->hide();
     Sound::of(sound)->start(); // the bark, still the player's sound: on if it plays, anew if not

@@ -43,8 +43,8 @@ public slots:
     void get_height(int h);
 
 private slots:
-    void victory();
-    void help();
+    void victory(); // one repeat of the win: the bark and the run
+    void help();    // one glide of the hand from piece 0 to its cell
 
 protected:
     void mousePressEvent(QMouseEvent* pe) override;
@@ -52,7 +52,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* pe) override;
 
 private:
-    int rnd(int a, int b);
+    int rnd(int a, int b); // a random whole number from a to b
 
     void make_dog();
     void make_cells();
@@ -72,7 +72,7 @@ private:
     QLabel* background = nullptr;
     QMediaPlayer* sound = nullptr;
     QAudioOutput* output = nullptr;
-    PicObject* dog = nullptr;
+    PicObject* dog = nullptr;            // the dog who thinks of the picture
     PicObject* mysl = nullptr;           // her thought bubble
     PicObject* pic_mysl = nullptr;       // the whole picture, in the bubble
     PicObject* panel[9] = {};            // the cells of the grid, row by row from the top left

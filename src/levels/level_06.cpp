@@ -259,7 +259,9 @@ void Level_06::take_away(int n)
 // pair, the cats dance from then on, and the fourth call reports the win.
 void Level_06::victory()
 {
-    static int count = 0; // calls of this celebration; back at 0 once it has reported the win
+    // Calls of this celebration, back at 0 once it has reported the win; a static of this function,
+    // not a member, as the level's interface has it.
+    static int count = 0;
     const int W = WIDTH_SCREEN;
     const int H = HEIGHT_SCREEN;
     button_back->hide();

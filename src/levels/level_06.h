@@ -42,20 +42,20 @@ public slots:
     void get_height(int h);
 
 private slots:
-    void help();
-    void checking_for_math();
-    void victory();
+    void help();              // one slide of the two hands over a pair
+    void checking_for_math(); // compares the two cards face up: a match or not
+    void victory();           // one tick of the celebration: the cats dance
 
 protected:
     void mousePressEvent(QMouseEvent* pe) override;
 
 private:
-    int rnd(int a, int b);
-    void create_cards();
-    void create_rubaha();
-    void create_coordinates_list();
-    void mix_coordinates();
-    void arrange_card();
+    int rnd(int a, int b);          // a random whole number from a to b
+    void create_cards();            // makes the faces of the cards
+    void create_rubaha();           // makes their backs
+    void create_coordinates_list(); // lists the thirty cells of the grid, in row order
+    void mix_coordinates();         // shuffles which card lies in which cell
+    void arrange_card();            // puts every card in its cell, back up
 
     void turn_up(int n);
     void turn_down(int n);
@@ -73,11 +73,11 @@ private:
     QLabel* background = nullptr;
     QMediaPlayer* sound = nullptr;
     QAudioOutput* output = nullptr;
-    PicObject* cat = nullptr;
-    PicObject* card[30] = {};     // the faces; null once the pair is found
-    PicObject* inv_card[30] = {}; // the backs
-    PicObject* hand[2] = {};      // null once gone
-    PicObject* anime_cat_1 = nullptr;
+    PicObject* cat = nullptr;         // the cat beside the grid
+    PicObject* card[30] = {};         // the faces; null once the pair is found
+    PicObject* inv_card[30] = {};     // the backs
+    PicObject* hand[2] = {};          // null once gone
+    PicObject* anime_cat_1 = nullptr; // the two dancing cats of the celebration
     PicObject* anime_cat_2 = nullptr;
     QTimer* timer_show = nullptr;    // the pause before two cards face up are compared
     QTimer* timer_victory = nullptr; // the celebration's clock

@@ -239,6 +239,7 @@ void Level_07::check_to_victory()
 // report, which is why the report is the last thing done here.
 void Level_07::victory()
 {
+    // The calls so far, in a static of this function, not a member, as the path's interface has it.
     static int k = 0;
     if (k == 0) {
         levelkit::destroy(mysl, myschka, button_back);

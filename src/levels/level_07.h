@@ -41,16 +41,16 @@ public slots:
     void get_height(int h);
 
 private slots:
-    void victory();
+    void victory(); // one tick of the celebration: the mouse dances
 
 protected:
     void mousePressEvent(QMouseEvent* pe) override;
 
 private:
-    int rnd(int a, int b);
-    void create_puzle();
-    void rotate_puzle();
-    void check_to_victory();
+    int rnd(int a, int b);   // a random whole number from a to b
+    void create_puzle();     // makes the picture in the bubble and its sixteen tiles
+    void rotate_puzle();     // turns every tile by a draw of its own, never all upright
+    void check_to_victory(); // wins once every tile is upright
     void show_tap();
     int first_turned_tile() const;
 
@@ -62,13 +62,13 @@ private:
     QLabel* background = nullptr;
     QMediaPlayer* sound = nullptr; // this level plays no sound of its own
     QAudioOutput* output = nullptr;
-    PicObject* myschka = nullptr; // the mouse who thinks of the path
-    PicObject* chees = nullptr;   // the cheese where the path begins
-    PicObject* mysl = nullptr;    // the mouse's thought bubble
-    PicObject* puzle[17] = {};    // 0: the whole picture in the bubble; 1..16: the tiles
-    PicObject* mouse = nullptr;   // the mouse dancing at the bottom left
-    PicObject* mouse_victory = nullptr;
-    QTimer* timer_animation = nullptr; // the celebration's clock, made at the win
+    PicObject* myschka = nullptr;       // the mouse who thinks of the path
+    PicObject* chees = nullptr;         // the cheese where the path begins
+    PicObject* mysl = nullptr;          // the mouse's thought bubble
+    PicObject* puzle[17] = {};          // 0: the whole picture in the bubble; 1..16: the tiles
+    PicObject* mouse = nullptr;         // the mouse dancing at the bottom left
+    PicObject* mouse_victory = nullptr; // the mouse dancing in the celebration
+    QTimer* timer_animation = nullptr;  // the celebration's clock, made at the win
     PicObject* hand = nullptr; // taps a turned tile until the first press; null once it is gone
 };
 
