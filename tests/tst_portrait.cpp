@@ -671,7 +671,8 @@ void TestPortrait::refusedDropsSendThePencilBackHome()
     }();
 
     QPoint first_step(-1, -1);
-    connect(pen, &PicObject::changing_xy, this, [pen, &first_step] {
+    QObject watch; // the watch ends with `first_step`: the pen may glide on after this test
+    connect(pen, &PicObject::changing_xy, &watch, [pen, &first_step] {
         if (first_step.x() < 0)
             first_step = pen->pos();
     });
@@ -807,7 +808,8 @@ void TestPortrait::handWalksUnderTheFirstWishUntilTheFirstPress()
     QVERIFY(hand->isVisibleTo(level.get()));
     QCOMPARE(hand->timer_move->interval(), 70);
     QList<QPoint> walk;
-    connect(hand, &PicObject::changing_xy, this, [hand, &walk] { walk.append(hand->pos()); });
+    QObject watch; // the watch ends with `walk`: the hand glides on after this test
+    connect(hand, &PicObject::changing_xy, &watch, [hand, &walk] { walk.append(hand->pos()); });
     for (int round = 0; round < 2; ++round) {
         walk.clear();
         QVERIFY(tick_until_arrival(hand, 20));

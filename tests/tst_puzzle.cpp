@@ -395,7 +395,8 @@ void TestPuzzle::handShowsTheFirstMoveUntilAPieceIsPressed()
     const QPoint from = QPoint(750, 160) + half_piece;
     const QPoint to = cell_corner(0) + half_piece;
     QPoint last;
-    connect(hand, &PicObject::changing_xy, this, [&hand, &last] { last = hand->pos(); });
+    QObject watch; // the watch ends with `hand` and `last`: the hand glides on after this test
+    connect(hand, &PicObject::changing_xy, &watch, [&hand, &last] { last = hand->pos(); });
     QVERIFY(tick_until_arrival(hand, 2000)); // the round under way, which may have begun
     for (int round = 0; round < 2; ++round) {
         tick(hand->timer_move);
