@@ -1,7 +1,10 @@
 #ifndef SOUND_H
 #define SOUND_H
 
+#include <QIODevice>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -86,6 +89,9 @@ public:
     // heard.
     static bool device();
 
+    // The machine's sound server has come, or come back: every player finds it (see sound.cpp).
+    static void server_back();
+
     // For test runs that listen to nothing: while on, no player is given any sound, so the media
     // back end loads nothing and plays nothing; each Sound still keeps what it was asked for
     // (asked()), and the game goes on as it does without a sound device. Set it before the players
@@ -95,7 +101,11 @@ public:
 
 private:
     explicit Sound(QMediaPlayer* player);
+    ~Sound() override;
+    static QList<Sound*>& all();
 
+    void give(const QUrl& url);
+    void find_server();
     void start_pending();
     void cut_off();
     void start_once_loaded();
@@ -118,6 +128,8 @@ private:
     bool start_on_load = false;     // the sound starts as soon as it has loaded
     bool reloaded = false;          // a sound that failed to load has been given once more
     bool endless = false;           // the player plays the endless sound (load_endless())
+    bool stale = false;             // made before the sound server came back
+    QPointer<QIODevice> stream;     // the endless sound's stream
     QUrl asked_for;
 };
 
