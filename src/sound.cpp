@@ -341,6 +341,22 @@ void Sound::replay()
         start_once_loaded();
 }
 
+void Sound::forget()
+{
+    forget_pending();
+    if (no_media)
+        return;
+    if (!busy()) {
+        give(QUrl());
+        return;
+    }
+    // Given once the player has settled: a sound asked for meanwhile is given instead.
+    cut_off();
+    has_pending = true;
+    load_only = true;
+    pending.clear();
+}
+
 void Sound::stop()
 {
     forget_pending();

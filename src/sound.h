@@ -51,6 +51,10 @@ public:
     // can be without keeping the game waiting. A sound asked for and not yet started is forgotten.
     void stop();
 
+    // Cuts off the sound as stop() does and then lets go of it: the player is left with no sound,
+    // and the next one asked for shows in its source.
+    void forget();
+
     // Gives the player the sound at `url` (a qrc URL) to play over and over without end, as a
     // stream that never ends (see sound.cpp), without starting it. For a player that plays only
     // this sound, the music.
