@@ -60,8 +60,9 @@ public:
     // this sound, the music.
     void load_endless(const QString& url);
 
-    // Plays the player's sound on from where it stands (from its beginning once it has ended; a
-    // sound that plays plays on), and holds it there.
+    // start() plays the player's sound on from where it stands: from its beginning once it has
+    // ended, on where it plays (an effect only where there is a sound output, the endless sound
+    // anywhere); pause() holds it where it is.
     void start();
     void pause();
 
