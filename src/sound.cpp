@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QList>
+#include <QLocalSocket>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -108,6 +109,9 @@ public:
     }
 };
 
+class OutputWatch;
+OutputWatch* output_watch();
+
 QObject* retirement()
 {
     static QPointer<Retirement> home;
@@ -124,6 +128,22 @@ Sound::Sound(QMediaPlayer* player)
 {
     connect(player, &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) { answer_loading(status); });
+    all().append(this);
+    output_watch(); // from the first player on
+}
+
+Sound::~Sound()
+{
+    all().removeOne(this);
+}
+
+// Gives the player the sound at `url`; an empty URL lets go of the sound.
+void Sound::give(const QUrl& url)
+{
+    const QPointer<QIODevice> old = stream;
+    player->setSource(url);
+    if (old)
+        old->deleteLater(); // the player has let go of it
 }
 
 Sound* Sound::make(QObject* owner, QMediaPlayer*& player, QAudioOutput*& output, float volume)
@@ -226,7 +246,9 @@ void Sound::start_pending()
     const QString url = pending;
     const bool start = !load_only;
     forget_pending();
-    player->setSource(QUrl(url));
+    if (std::exchange(stale, false))
+        give(QUrl());
+    give(QUrl(url));
     set_muted(false);
     reloaded = false;
     if (start && device())
@@ -252,8 +274,8 @@ void Sound::reload()
 {
     reloaded = true;
     const QUrl url = player->source();
-    player->setSource(QUrl());
-    player->setSource(url);
+    give(QUrl());
+    give(url);
 }
 
 void Sound::answer_loading(int status)
@@ -319,6 +341,22 @@ void Sound::replay()
         start_once_loaded();
 }
 
+void Sound::forget()
+{
+    forget_pending();
+    if (no_media)
+        return;
+    if (!busy()) {
+        give(QUrl());
+        return;
+    }
+    // Given once the player has settled: a sound asked for meanwhile is given instead.
+    cut_off();
+    has_pending = true;
+    load_only = true;
+    pending.clear();
+}
+
 void Sound::stop()
 {
     forget_pending();
@@ -338,10 +376,15 @@ void Sound::load_endless(const QString& url)
     if (no_media)
         return;
     const QByteArray bytes = sound_bytes(QLatin1Char(':') + QUrl(url).path());
-    if (bytes.isEmpty())
-        player->setSource(QUrl(url));
-    else
-        player->setSourceDevice(new EndlessSound(bytes, player), QUrl(url));
+    if (bytes.isEmpty()) {
+        give(QUrl(url));
+        return;
+    }
+    const QPointer<QIODevice> old = stream;
+    stream = new EndlessSound(bytes, player);
+    player->setSourceDevice(stream, QUrl(url));
+    if (old)
+        old->deleteLater();
     player->setLoops(QMediaPlayer::Infinite);
     endless = true;
 }
@@ -369,12 +412,16 @@ void Sound::release(QMediaPlayer* player)
 {
     if (!player)
         return;
-    if (Sound* sound = of(player)) {
+    Sound* sound = of(player);
+    if (sound) {
         sound->forget_pending();
         sound->start_on_load = false;
     }
     player->stop();
-    player->setSource(QUrl());
+    if (sound)
+        sound->give(QUrl());
+    else
+        player->setSource(QUrl());
 }
 
 // A player that is busy goes on, unheard, until it has settled, and is deleted then, or when the
@@ -418,22 +465,143 @@ bool Sound::all_off()
     return all_sound_off;
 }
 
+// Every Sound there is, so that a sound server that comes back reaches them all.
+QList<Sound*>& Sound::all()
+{
+    static QList<Sound*> made;
+    return made;
+}
+
+namespace {
+
+// Where a PulseAudio server (or PipeWire standing in for one) listens on this machine: the socket
+// PULSE_SERVER names, or else the one in the user's runtime folder; empty where there is none to
+// look for.
+QString sound_server_socket()
+{
+#if defined(Q_OS_LINUX)
+    QString server = qEnvironmentVariable("PULSE_SERVER");
+    if (server.startsWith(QLatin1String("unix:")))
+        server = server.mid(5);
+    if (server.startsWith(QLatin1Char('/')))
+        return server;
+    if (!server.isEmpty())
+        return QString(); // a server elsewhere, reached otherwise
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/pulse/native");
+#else
+    return QString();
+#endif
+}
+
+// Keeps up with the machine's sound outputs. Qt 6.4's QMediaDevices asks the sound server once:
+// started before the server, the game would hear of no output for ever after, and once the server
+// was killed and started again, of a stale one, and its change signal never fires. So the server's
+// socket is also knocked at every two seconds, without waiting for the answer: when a server
+// answers where none did, the sound has come (back), and every player is made to find it.
+class OutputWatch : public QObject
+{
+public:
+    OutputWatch()
+        : QObject(QCoreApplication::instance())
+        , socket(sound_server_socket())
+    {
+        auto* devices = new QMediaDevices(this);
+        present = !QMediaDevices::audioOutputs().isEmpty();
+        connect(devices, &QMediaDevices::audioOutputsChanged, this,
+                [this] { present = !QMediaDevices::audioOutputs().isEmpty(); });
+        if (socket.isEmpty())
+            return;
+        auto* knocks = new QTimer(this);
+        connect(knocks, &QTimer::timeout, this, &OutputWatch::knock);
+        knocks->start(knock_ms);
+        knock();
+    }
+
+    bool present = false;
+
+private:
+    static constexpr int knock_ms = 2000;
+
+    void knock()
+    {
+        if (door)
+            return; // the last knock is still unanswered
+        door = new QLocalSocket(this);
+        connect(door, &QLocalSocket::connected, this, [this] { answered(true); });
+        connect(door, &QLocalSocket::errorOccurred, this, [this] { answered(false); });
+        door->connectToServer(socket);
+    }
+
+    // The first answer only tells how things stand; which of the two the game starts with is
+    // QMediaDevices' word (a machine may have sound without any such server).
+    void answered(bool server)
+    {
+        if (!door)
+            return;
+        door->abort();
+        door->deleteLater();
+        door = nullptr;
+        const bool before = std::exchange(server_answers, server);
+        if (!knocked) {
+            knocked = true;
+            return;
+        }
+        if (server == before)
+            return;
+        present = server;
+        if (server)
+            Sound::server_back();
+    }
+
+    const QString socket;
+    QLocalSocket* door = nullptr;
+    bool knocked = false;
+    bool server_answers = false;
+};
+
+OutputWatch* output_watch()
+{
+    static QPointer<OutputWatch> watch;
+    if (!watch)
+        watch = new OutputWatch;
+    return watch;
+}
+
+} // namespace
+
 // Without any output, Qt 6.4's Linux media back end plays into nowhere, and stopping, seeking or
 // replacing such a sound can hold the GUI thread for a second while it waits for a change of state
 // that comes late. So where there is no output the players are given their sounds as anywhere
-// else, and the game goes on just the same, but never started. Looked up once and then kept up to
-// date as outputs come and go (a sound server started, a headset plugged in).
+// else, and the game goes on just the same, but never started.
 bool Sound::device()
 {
-    static QPointer<QMediaDevices> devices;
-    static bool present = false;
-    if (!devices) {
-        devices = new QMediaDevices(QCoreApplication::instance());
-        present = !QMediaDevices::audioOutputs().isEmpty();
-        QObject::connect(devices, &QMediaDevices::audioOutputsChanged, devices,
-                         [] { present = !QMediaDevices::audioOutputs().isEmpty(); });
+    return output_watch()->present;
+}
+
+// The players made before the server came play into nowhere or into a server that is gone: each is
+// given its sound anew, on a new way to the server; the music starts again from its beginning.
+void Sound::server_back()
+{
+    for (Sound* sound : std::as_const(all()))
+        sound->find_server();
+}
+
+void Sound::find_server()
+{
+    if (no_media)
+        return;
+    if (!endless) {
+        stale = true; // the next sound goes the new way
+        return;
     }
-    return present;
+    const bool playing = player->playbackState() == QMediaPlayer::PlayingState;
+    player->stop();
+    const QString url = asked_for.toString();
+    give(QUrl());
+    load_endless(url);
+    if (playing)
+        player->play();
 }
 
 void Sound::set_media_off(bool off)

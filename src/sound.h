@@ -1,7 +1,10 @@
 #ifndef SOUND_H
 #define SOUND_H
 
+#include <QIODevice>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -48,13 +51,18 @@ public:
     // can be without keeping the game waiting. A sound asked for and not yet started is forgotten.
     void stop();
 
+    // Cuts off the sound as stop() does and then lets go of it: the player is left with no sound,
+    // and the next one asked for shows in its source.
+    void forget();
+
     // Gives the player the sound at `url` (a qrc URL) to play over and over without end, as a
     // stream that never ends (see sound.cpp), without starting it. For a player that plays only
     // this sound, the music.
     void load_endless(const QString& url);
 
-    // Plays the player's sound on from where it stands (from its beginning once it has ended; a
-    // sound that plays plays on), and holds it there.
+    // start() plays the player's sound on from where it stands: from its beginning once it has
+    // ended, on where it plays (an effect only where there is a sound output, the endless sound
+    // anywhere); pause() holds it where it is.
     void start();
     void pause();
 
@@ -86,6 +94,9 @@ public:
     // heard.
     static bool device();
 
+    // The machine's sound server has come, or come back: every player finds it (see sound.cpp).
+    static void server_back();
+
     // For test runs that listen to nothing: while on, no player is given any sound, so the media
     // back end loads nothing and plays nothing; each Sound still keeps what it was asked for
     // (asked()), and the game goes on as it does without a sound device. Set it before the players
@@ -95,7 +106,11 @@ public:
 
 private:
     explicit Sound(QMediaPlayer* player);
+    ~Sound() override;
+    static QList<Sound*>& all();
 
+    void give(const QUrl& url);
+    void find_server();
     void start_pending();
     void cut_off();
     void start_once_loaded();
@@ -118,6 +133,8 @@ private:
     bool start_on_load = false;     // the sound starts as soon as it has loaded
     bool reloaded = false;          // a sound that failed to load has been given once more
     bool endless = false;           // the player plays the endless sound (load_endless())
+    bool stale = false;             // made before the sound server came back
+    QPointer<QIODevice> stream;     // the endless sound's stream
     QUrl asked_for;
 };
 

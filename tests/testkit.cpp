@@ -66,7 +66,8 @@ void let_sound_load(QMediaPlayer* player)
 void forget_sound(QMediaPlayer* player)
 {
     let_sound_load(player);
-    player->setSource(QUrl());
+    Sound::of(player)->forget();
+    let_sound_load(player); // until the player has let go of it
 }
 
 void finish_happy_end(Level_01* hub)

@@ -102,9 +102,8 @@ bool tick_until_arrival(PicObject* sprite, int limit);
 // waiting ends after two seconds and only costs time.
 void let_sound_load(QMediaPlayer* player);
 
-// Lets the player's sound finish loading and then forgets it: the next sound asked for shows in the
-// player's source, and it replaces no stream, which Qt 6.4's Linux media back end can take a second
-// over while the old sound still plays.
+// Lets the player's sound finish loading and then forgets it, the way its Sound lets go of a sound
+// without keeping the game waiting: the next sound asked for shows in the player's source.
 void forget_sound(QMediaPlayer* player);
 
 // The hub's happy end counts its calls for the whole run, not for one hub: an ending that a test
