@@ -10,6 +10,7 @@
 // Fails with a message on standard error.
 
 #include "audioprobe.h"
+#include "fft.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -60,41 +61,13 @@ Channels read_sound(const char* path)
 {
     const QByteArray bytes = read_file(path);
     const AudioFacts facts = probeWav(bytes);
-    if (!facts.valid || facts.sampleRate != rate || facts.channels != 2 || facts.bitsPerSample != 16)
+    if (!facts.valid || facts.sampleRate != rate || facts.channels != 2
+        || facts.bitsPerSample != 16)
         fail("the sound is not a 16-bit stereo WAV file at 44100 Hz");
     return split(bytes.constData() + facts.audioStart, facts.audioBytes);
 }
 
 using Spectrum = std::vector<std::complex<double>>;
-
-// An in-place radix-2 fast Fourier transform; its size is a power of two.
-void fft(Spectrum& a, bool inverse)
-{
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    const double pi = std::acos(-1.0);
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> step = std::polar(1.0, (inverse ? 2 : -2) * pi / double(len));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> w = 1;
-            for (std::size_t k = 0; k < len / 2; ++k, w *= step) {
-                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-    if (inverse)
-        for (auto& x : a)
-            x /= double(n);
-}
 
 // For every start `lag` in the recording, the sum over the sound of recording[lag + i] * sound[i].
 std::vector<double> cross_correlation(const std::vector<double>& recording,
@@ -106,8 +79,8 @@ std::vector<double> cross_correlation(const std::vector<double>& recording,
     Spectrum r(n), s(n);
     std::copy(recording.begin(), recording.end(), r.begin());
     std::copy(sound.begin(), sound.end(), s.begin());
-    fft(r, false);
-    fft(s, false);
+    fft(r);
+    fft(s);
     for (std::size_t i = 0; i < n; ++i)
         r[i] *= std::conj(s[i]);
     fft(r, true);

@@ -5,6 +5,7 @@
 // no jump, click or gap.
 
 #include "catalogue.h"
+#include "fft.h"
 #include "level_01.h"
 #include "loudness.h"
 #include "mainwindow.h"
@@ -91,30 +92,6 @@ QString gap_at_seam(const std::vector<float>& channel, double rate)
                 .arg(to_db(here / around));
     }
     return QString();
-}
-
-void fft(std::vector<std::complex<double>>& a)
-{
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (std::size_t length = 2; length <= n; length <<= 1) {
-        const std::complex<double> turn = std::polar(1.0, -2 * pi / double(length));
-        for (std::size_t i = 0; i < n; i += length) {
-            std::complex<double> w = 1;
-            for (std::size_t k = 0; k < length / 2; ++k, w *= turn) {
-                const std::complex<double> u = a[i + k], v = a[i + k + length / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + length / 2] = u - v;
-            }
-        }
-    }
 }
 
 // Energy above 4 kHz in 1024 samples under a Hann window centred `centre` frames from the seam.
