@@ -4,9 +4,11 @@
 #include "picobject.h"
 
 #include <QAudioOutput>
+#include <QColor>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSize>
 #include <QTimer>
@@ -90,6 +92,37 @@ QString credits_style(int W, int H)
     return QStringLiteral("QLabel {color: yellow; font-size: %1pt;font-weight: bold;}").arg(points);
 }
 
+// A credit label: yellow letters alone are hard to read on the light brown of the field, so every
+// letter gets a dark edge, which makes it stand out on every ground it lies on. The edge is the
+// text drawn eight times in dark brown round where the label then draws it in its own colour; the
+// label paints once, as the end screen appears, and again only if something passes over it.
+class OutlinedLabel : public QLabel
+{
+public:
+    OutlinedLabel(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(QColor(60, 30, 10));
+        const int edge = std::max(1, font().pointSize() / 10); // 2 px at 22 points
+        const QRect area = contentsRect();
+        for (int dx = -edge; dx <= edge; dx += edge) {
+            for (int dy = -edge; dy <= edge; dy += edge) {
+                if (dx != 0 || dy != 0)
+                    painter.drawText(area.translated(dx, dy), int(alignment()), text());
+            }
+        }
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
 // The happy end shows its end screen on this call: four seconds of the full chain after the first.
 constexpr int ending_calls = 5;
 
@@ -156,12 +189,12 @@ void Level_01::make_credits()
 {
     const int W = WIDTH_SCREEN;
     const int H = HEIGHT_SCREEN;
-    about = new QLabel(QStringLiteral("Pull Together\n"
+    about = new OutlinedLabel(QStringLiteral("Pull Together\n"
                                       "made with love\n"
                                       "by the Pull Together team\n"
                                       "2026"),
                        this);
-    about_1 = new QLabel(QStringLiteral("For every child\n"
+    about_1 = new OutlinedLabel(QStringLiteral("For every child\n"
                                         "who plays this game:\n"
                                         "we pull best\n"
                                         "when we pull together!"),
