@@ -38,14 +38,8 @@ const QString next_picture = QStringLiteral(":/resource/lev_01/next.png");
 class PressesByWindow : public QObject
 {
 public:
-    PressesByWindow()
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    int on(const QWidget* window) const
-    {
-        return presses.value(window);
-    }
+    PressesByWindow() { QCoreApplication::instance()->installEventFilter(this); }
+    int on(const QWidget* window) const { return presses.value(window); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

@@ -1,5 +1,6 @@
 #include "level_01.h"
 
+#include "chainheave.h"
 #include "levelkit.h"
 #include "picobject.h"
 
@@ -150,7 +151,8 @@ Level_01::~Level_01()
     for (int i = 0; i < 9; ++i)
         levelkit::destroy(vegetable[i], vegetable_gray[i]);
     levelkit::destroy(warehouse, bird, help, kelvo, dedka, babka, vnuchka, zuchka, cat, mouse,
-                      timer_bird, sound, output, end_game, the_end, timer_end, about, about_1);
+                      timer_bird, sound, output, end_game, the_end, timer_end, about, about_1,
+                      heave);
     value_i.clear();
     coordinates_g.clear();
 }
@@ -190,15 +192,15 @@ void Level_01::make_credits()
     const int W = WIDTH_SCREEN;
     const int H = HEIGHT_SCREEN;
     about = new OutlinedLabel(QStringLiteral("Pull Together\n"
-                                      "made with love\n"
-                                      "by the Pull Together team\n"
-                                      "2026"),
-                       this);
+                                             "made with love\n"
+                                             "by the Pull Together team\n"
+                                             "2026"),
+                              this);
     about_1 = new OutlinedLabel(QStringLiteral("For every child\n"
-                                        "who plays this game:\n"
-                                        "we pull best\n"
-                                        "when we pull together!"),
-                         this);
+                                               "who plays this game:\n"
+                                               "we pull best\n"
+                                               "when we pull together!"),
+                                this);
     for (QLabel* label : {about, about_1}) {
         label->resize(W / 3, H / 4);
         label->setStyleSheet(credits_style(W, H));
@@ -327,15 +329,18 @@ PicObject*& Level_01::figure(int number)
 
 // Called first by the shell after the last figure has joined, then every second by timer_end. The
 // count lives for the whole run, not for one hub; it is back at 0 once an ending has shown its end
-// screen, so a fresh hub after the restart counts from 0 again.
+// screen, so a fresh hub after the restart counts from 0 again. Until the end screen, the chain
+// pulls at the vegetable on every call, and on the last call before it the vegetable comes out.
 void Level_01::happy_end()
 {
     static int k = 0;
     if (k == 0)
         start_ending();
     ++k;
-    if (k != ending_calls)
+    if (k != ending_calls) {
+        pull_at_the_vegetable(k == ending_calls - 1);
         return;
+    }
     k = 0;
     show_end_screen();
 }
@@ -348,6 +353,18 @@ void Level_01::start_ending()
     connect(timer_end, &QTimer::timeout, this, &Level_01::happy_end);
     timer_end->start(1000);
     levelkit::destroy(button_back, button_next);
+    heave = new ChainHeave(this, WIDTH_SCREEN, HEIGHT_SCREEN);
+}
+
+// The figures pull where they stand; what they paint moves, not where they stand.
+void Level_01::pull_at_the_vegetable(bool last)
+{
+    const QList<PicObject*> chain = {kelvo, dedka, babka, vnuchka, zuchka, cat, mouse};
+    if (last)
+        heave->pull_out(chain,
+                        QString::fromLatin1(chain_table(WIDTH_SCREEN, HEIGHT_SCREEN)[0].picture));
+    else
+        heave->heave(chain);
 }
 
 void Level_01::show_end_screen()
