@@ -757,7 +757,7 @@ void TestHub::happyEndPullsTheVegetableOutOfTheGround()
     for (int call = 1; call <= 3; ++call) {
         QVERIFY(clock->isActive());
         clock->stop(); // from here only the test's ticks move the chain
-        QCOMPARE(clock->interval(), 40);
+        QCOMPARE(clock->interval(), 60);
         int widest = 0;
         for (int step = 1; step <= ChainHeave::heave_steps; ++step) {
             tick(clock);

@@ -34,9 +34,9 @@ public:
     // The vegetable coming out; null before the last heave and once the vegetable is gone.
     PicObject* coming_out() const;
 
-    static constexpr int step_ms = 40;
-    static constexpr int heave_steps = 15;
-    static constexpr int pull_out_steps = 12;
+    static constexpr int step_ms = 60;
+    static constexpr int heave_steps = 9;
+    static constexpr int pull_out_steps = 8;
 
 private:
     void start(const QList<PicObject*>& chain, bool out);
