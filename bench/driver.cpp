@@ -344,9 +344,10 @@ Stat of(const Samples& samples, const std::string& key)
 
 // The rows of the table, one for each screen of the game, in the order a child meets them.
 const std::vector<std::string> screen_rows = {
-    "start",       "hub",     "hub-drag",    "hub-chain", "end",         "level-2",
-    "level-2-win", "level-3", "level-3-win", "level-4",   "level-4-win", "level-5",
-    "level-5-win", "level-6", "level-6-win", "level-7",   "level-7-win", "game",
+    "start",       "hub",         "hub-drag",    "hub-chain",   "hub-end-win",
+    "end",         "level-2",     "level-2-win", "level-3",     "level-3-win",
+    "level-4",     "level-4-win", "level-5",     "level-5-win", "level-6",
+    "level-6-win", "level-7",     "level-7-win", "game",
 };
 
 bool is_celebration(const std::string& name)

@@ -164,7 +164,7 @@ Screen level_row(const char* name, int number)
     return {name, [number](Bench& b) { return open_level<Level>(b, number) != nullptr; }};
 }
 
-const std::array<Screen, 18> screens = {{
+const std::array<Screen, 19> screens = {{
     {"start", [](Bench&) { return true; }},
     {"hub", [](Bench& b) { return open_hub(b) != nullptr; }},
     {"hub-drag",
@@ -173,6 +173,14 @@ const std::array<Screen, 18> screens = {{
          return true;
      }},
     {"hub-chain", [](Bench& b) { return full_chain(b) != nullptr; }},
+    // The happy end's four seconds, from the shell's first call: the chain's heaves and the
+    // vegetable coming out, a celebration like the levels' wins.
+    {"hub-end-win",
+     [](Bench& b) {
+         Level_01* hub = full_chain(b);
+         hub->happy_end();
+         return true;
+     }},
     {"end",
      [](Bench& b) {
          Level_01* hub = full_chain(b);

@@ -32,20 +32,17 @@ enum class Opening
 
 const QString start_picture = QStringLiteral(":/resource/logo/start.png");
 const QString back_picture = QStringLiteral(":/resource/lev_01/return.png");
-const QString next_picture = QStringLiteral(":/resource/lev_01/next.png");
+
+// How far a small hand slips between the two clicks of a double click: as far as the system still
+// takes for one place.
+constexpr QPoint slip(3, -2);
 
 // Counts, for every window, the presses that reach its widgets.
 class PressesByWindow : public QObject
 {
 public:
-    PressesByWindow()
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    int on(const QWidget* window) const
-    {
-        return presses.value(window);
-    }
+    PressesByWindow() { QCoreApplication::instance()->installEventFilter(this); }
+    int on(const QWidget* window) const { return presses.value(window); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -182,7 +179,7 @@ void TestDoubleClick::secondClickLeavesTheNewScreenAlone()
     const QPoint at = testkit::centre_in_window(button);
     const PressesByWindow presses;
 
-    click_quickly({at, at}, finger);
+    click_quickly({at, at + slip}, finger);
     QWidget* opened = opened_by(opening);
     QVERIFY(opened);
     QCOMPARE(testkit::window_on_screen(), opened);

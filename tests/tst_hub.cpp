@@ -1,6 +1,7 @@
 // The hub: the sorting task played with the mouse through the hub's own window, the pointing hand,
 // the bird, the chain of the tale and the happy end, alone and through the shell.
 
+#include "chainheave.h"
 #include "level_01.h"
 #include "mainwindow.h"
 #include "picobject.h"
@@ -89,6 +90,7 @@ private slots:
     void chainGrowsFigureByFigure();
     void chainRefusesNumbersOutsideTheTale();
     void happyEndShowsTheEndScreenAtItsFifthCall();
+    void happyEndPullsTheVegetableOutOfTheGround();
     void restartThroughTheShellCountsTheEndingFromZero();
 
 private:
@@ -729,6 +731,74 @@ void TestHub::happyEndShowsTheEndScreenAtItsFifthCall()
     QCOMPARE(hub->timer_end, clock);
     QCOMPARE(buttons_on_screen(hub.get()), QList<QPushButton*>{hub->button_end});
     QVERIFY(hub->about->isVisible());
+}
+
+// Until the end screen the chain heaves on every call of the ending: the pullers lean back and
+// stand again, the vegetable budges; on the fourth call the vegetable comes out of the ground. Only
+// what the figures paint moves: where they stand and their sizes stay as they are, and the
+// motion's clock runs only while something moves.
+void TestHub::happyEndPullsTheVegetableOutOfTheGround()
+{
+    build_hub();
+    if (QTest::currentTestFailed())
+        return;
+    for (int n = 1; n <= 7; ++n)
+        hub->view_rdbvgkm(n);
+    QList<QRect> places;
+    for (int n = 1; n <= 7; ++n)
+        places.append(hub->figure(n)->geometry());
+    const auto shift_of = [this](int n) { return hub->figure(n)->contentsRect().topLeft(); };
+    const auto stand_as_they_were = [&] {
+        for (int n = 1; n <= 7; ++n)
+            QCOMPARE(hub->figure(n)->geometry(), places[n - 1]);
+    };
+
+    hub->happy_end();
+    QTimer* clock = hub->heave->clock();
+    for (int call = 1; call <= 3; ++call) {
+        QVERIFY(clock->isActive());
+        clock->stop(); // from here only the test's ticks move the chain
+        QCOMPARE(clock->interval(), 60);
+        int widest = 0;
+        for (int step = 1; step <= ChainHeave::heave_steps; ++step) {
+            tick(clock);
+            for (int n = 2; n <= 7; ++n)
+                QCOMPARE(shift_of(n), QPoint(shift_of(2).x(), 0)); // all together, to the right
+            QVERIFY(shift_of(1).x() == 0 && shift_of(1).y() <= 0); // the vegetable budges up
+            widest = std::max(widest, shift_of(2).x());
+        }
+        QCOMPARE(widest, 1920 / 160);
+        for (int n = 1; n <= 7; ++n)
+            QCOMPARE(shift_of(n), QPoint(0, 0)); // standing again
+        QVERIFY(!clock->isActive());
+        stand_as_they_were();
+        QVERIFY(!hub->heave->coming_out());
+        tick(hub->timer_end);
+    }
+
+    // The fourth call: the vegetable comes out, from where it stands to its whole height above the
+    // bottom edge and a twentieth of the screen more.
+    QPointer<PicObject> out = hub->heave->coming_out();
+    QVERIFY(out);
+    QCOMPARE(out->geometry(), places[0]);
+    QVERIFY(testkit::stack_place(hub->kelvo) < testkit::stack_place(out));
+    QVERIFY(testkit::stack_place(out) < testkit::stack_place(hub->dedka));
+    clock->stop();
+    for (int step = 1; step <= ChainHeave::pull_out_steps; ++step)
+        tick(clock);
+    QCOMPARE(out->geometry(), QRect(0, 1080 - 540 - 54, 384, 540));
+    QVERIFY(out->isVisible());
+    for (int n = 2; n <= 7; ++n)
+        QCOMPARE(shift_of(n), QPoint(1920 / 160, 0)); // leaning back, and staying so
+    QVERIFY(!clock->isActive());
+    stand_as_they_were();
+    QVERIFY(hub->kelvo->isVisible()); // where it stood, but painting nothing any more
+    QCOMPARE(hub->kelvo->pixmap1.toImage().pixelColor(192, 270).alpha(), 0);
+
+    tick(hub->timer_end); // the end screen, and the vegetable that came out goes with the chain
+    QVERIFY(!hub->kelvo);
+    QVERIFY(out.isNull());
+    QVERIFY(hub->end_game->isVisible());
 }
 
 // Each game wins the hub's task by mouse and stands in for the shell's calls after the later

@@ -77,10 +77,7 @@ private:
 class WidgetPresses : public QObject
 {
 public:
-    explicit WidgetPresses(QWidget* widget)
-    {
-        widget->installEventFilter(this);
-    }
+    explicit WidgetPresses(QWidget* widget) { widget->installEventFilter(this); }
     int presses = 0;
 
 protected:

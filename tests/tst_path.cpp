@@ -557,7 +557,7 @@ void TestPath::handTapsATurnedTileOverAndOver()
     const QPoint middle = level->puzle[tapped]->geometry().center();
     const QPoint above(middle.x(), middle.y() - 1080 / 20);
     QCOMPARE(hand->timer_move->interval(), 70);
-    hand->timer_move->stop(); // from here only the test's ticks move it
+    hand->timer_move->stop();                       // from here only the test's ticks move it
     QVERIFY(testkit::tick_until_arrival(hand, 20)); // the end of a tap the event loop began
 
     for (int tap = 0; tap < 2; ++tap) {
@@ -569,8 +569,10 @@ void TestPath::handTapsATurnedTileOverAndOver()
             path.append(hand->pos());
         }
         path.removeLast(); // the arrival, after which it stands above again
-        const QList<QPoint> down = {{middle.x(), above.y() + 10}, {middle.x(), above.y() + 20},
-                                    {middle.x(), above.y() + 30}, {middle.x(), above.y() + 40},
+        const QList<QPoint> down = {{middle.x(), above.y() + 10},
+                                    {middle.x(), above.y() + 20},
+                                    {middle.x(), above.y() + 30},
+                                    {middle.x(), above.y() + 40},
                                     {middle.x(), above.y() + 50}};
         QCOMPARE(path, down); // and then onto the middle, 54 px below where it began
     }
@@ -583,7 +585,8 @@ void TestPath::firstPressThatReachesTheLevelEndsTheTaps_data()
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<bool>("hand_goes");
     QTest::newRow("a tile") << true << Target::Background << Qt::LeftButton << true;
-    QTest::newRow("a tile, middle button") << true << Target::Background << Qt::MiddleButton << true;
+    QTest::newRow("a tile, middle button")
+        << true << Target::Background << Qt::MiddleButton << true;
     QTest::newRow("background") << false << Target::Background << Qt::RightButton << true;
     QTest::newRow("cheese") << false << Target::Cheese << Qt::LeftButton << false;
     QTest::newRow("bubble") << false << Target::Bubble << Qt::LeftButton << false;
@@ -601,7 +604,7 @@ void TestPath::firstPressThatReachesTheLevelEndsTheTaps()
     const QPointer<PicObject> hand = level->hand;
     QVERIFY(hand);
     hand->timer_move->stop(); // it stays where it is, off the points pressed below
-    const QPoint at = on_tile ? testkit::grip(level->puzle[16])
+    const QPoint at = on_tile                       ? testkit::grip(level->puzle[16])
                       : where == Target::Background ? testkit::free_point(level->background)
                                                     : testkit::grip(target(where));
     QVERIFY(at.x() >= 0);

@@ -7,6 +7,7 @@
 // With PT_SCREENSHOTS set to a folder, every screen is also saved there as a PNG picture, named
 // after the screen size and the screen, for a person to look at.
 
+#include "chainheave.h"
 #include "level_01.h"
 #include "level_02.h"
 #include "level_04.h"
@@ -292,14 +293,24 @@ QWidget* TestScreens::open_screen(const QString& screen)
         return nullptr;
     for (int number = 2; number <= 7; ++number)
         hub->view_rdbvgkm(number);
+    if (screen == QLatin1String("hub-pulled-out")) {
+        // The happy end up to its last pull, as its clock calls it, and that pull to its end.
+        for (int call = 1; call <= 4; ++call)
+            hub->happy_end();
+        QTimer* pull = hub->heave->clock();
+        pull->stop();
+        for (int step = 0; step < ChainHeave::pull_out_steps; ++step)
+            testkit::tick(pull);
+    }
     return hub;
 }
 
 void TestScreens::everyScreenKeepsItsPicturesOnScreen_data()
 {
     QTest::addColumn<QString>("screen");
-    const char* const screens[] = {"start",  "hub-empty", "hub-full", "end",    "level2",
-                                   "level3", "level4",    "level5",   "level6", "level7"};
+    const char* const screens[] = {"start",  "hub-empty", "hub-full", "hub-pulled-out",
+                                   "end",    "level2",    "level3",   "level4",
+                                   "level5", "level6",    "level7"};
     for (const char* screen : screens)
         QTest::newRow(screen) << QString::fromLatin1(screen);
 }

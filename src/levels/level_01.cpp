@@ -1,13 +1,16 @@
 #include "level_01.h"
 
+#include "chainheave.h"
 #include "levelkit.h"
 #include "picobject.h"
 #include "sound.h"
 
 #include <QAudioOutput>
+#include <QColor>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSize>
 #include <QTimer>
@@ -103,6 +106,37 @@ QRect next_button_place(int W, int H)
     return QRect(W - W / 12, H / 20, W / 20, H / 10);
 }
 
+// A credit label: yellow letters alone are hard to read on the light brown of the field, so every
+// letter gets a dark edge, which makes it stand out on every ground it lies on. The edge is the
+// text drawn eight times in dark brown round where the label then draws it in its own colour; the
+// label paints once, as the end screen appears, and again only if something passes over it.
+class OutlinedLabel : public QLabel
+{
+public:
+    OutlinedLabel(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(QColor(60, 30, 10));
+        const int edge = std::max(1, font().pointSize() / 10); // 2 px at 22 points
+        const QRect area = contentsRect();
+        for (int dx = -edge; dx <= edge; dx += edge) {
+            for (int dy = -edge; dy <= edge; dy += edge) {
+                if (dx != 0 || dy != 0)
+                    painter.drawText(area.translated(dx, dy), int(alignment()), text());
+            }
+        }
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
 // The happy end shows its end screen on this call: four seconds of the full chain after the first.
 constexpr int ending_calls = 5;
 
@@ -130,7 +164,8 @@ Level_01::~Level_01()
     for (int i = 0; i < 9; ++i)
         levelkit::destroy(vegetable[i], vegetable_gray[i]);
     levelkit::destroy(warehouse, bird, help, kelvo, dedka, babka, vnuchka, zuchka, cat, mouse,
-                      timer_bird, sound, output, end_game, the_end, timer_end, about, about_1);
+                      timer_bird, sound, output, end_game, the_end, timer_end, about, about_1,
+                      heave);
     value_i.clear();
     coordinates_g.clear();
 }
@@ -167,16 +202,16 @@ void Level_01::initial()
 // The two credit labels of the end screen, built hidden along the bottom edge.
 void Level_01::make_credits()
 {
-    about = new QLabel(QStringLiteral("Pull Together\n"
-                                      "made with love\n"
-                                      "by the Pull Together team\n"
-                                      "2026"),
-                       this);
-    about_1 = new QLabel(QStringLiteral("For every child\n"
-                                        "who plays this game:\n"
-                                        "we pull best\n"
-                                        "when we pull together!"),
-                         this);
+    about = new OutlinedLabel(QStringLiteral("Pull Together\n"
+                                             "made with love\n"
+                                             "by the Pull Together team\n"
+                                             "2026"),
+                              this);
+    about_1 = new OutlinedLabel(QStringLiteral("For every child\n"
+                                               "who plays this game:\n"
+                                               "we pull best\n"
+                                               "when we pull together!"),
+                                this);
     for (QLabel* label : {about, about_1})
         label->setAlignment(Qt::AlignCenter);
     place_credits();
@@ -398,7 +433,8 @@ QPoint Level_01::chain_place(int number)
 
 // Called first by the shell after the last figure has joined, then every second by timer_end. The
 // count lives for the whole run, not for one hub; it is back at 0 once an ending has shown its end
-// screen, so a fresh hub after the restart counts from 0 again.
+// screen, so a fresh hub after the restart counts from 0 again. Until the end screen, the chain
+// pulls at the vegetable on every call, and on the last call before it the vegetable comes out.
 void Level_01::happy_end()
 {
     // The calls so far, in a static of this function, not a member, as the hub's interface has it.
@@ -406,8 +442,10 @@ void Level_01::happy_end()
     if (k == 0)
         start_ending();
     ++k;
-    if (k != ending_calls)
+    if (k != ending_calls) {
+        pull_at_the_vegetable(k == ending_calls - 1);
         return;
+    }
     k = 0;
     show_end_screen();
 }
@@ -420,6 +458,18 @@ void Level_01::start_ending()
     connect(timer_end, &QTimer::timeout, this, &Level_01::happy_end);
     timer_end->start(1000);
     levelkit::destroy(button_back, button_next);
+    heave = new ChainHeave(this, WIDTH_SCREEN, HEIGHT_SCREEN);
+}
+
+// The figures pull where they stand; what they paint moves, not where they stand.
+void Level_01::pull_at_the_vegetable(bool last)
+{
+    const QList<PicObject*> chain = {kelvo, dedka, babka, vnuchka, zuchka, cat, mouse};
+    if (last)
+        heave->pull_out(chain,
+                        QString::fromLatin1(chain_table(WIDTH_SCREEN, HEIGHT_SCREEN)[0].picture));
+    else
+        heave->heave(chain);
 }
 
 void Level_01::show_end_screen()

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPoint>
 
+class ChainHeave;
 class PicObject;
 class QAudioOutput;
 class QLabel;
@@ -84,6 +85,7 @@ private:
     void place_figures();
     void place_vegetables();
     void start_ending();
+    void pull_at_the_vegetable(bool last);
     void show_end_screen();
 
     int WIDTH_SCREEN = 0;
@@ -117,6 +119,7 @@ private:
     QTimer* timer_end = nullptr;   // the clock of the happy end, made when it starts
     QLabel* about = nullptr;       // the credits of the end screen
     QLabel* about_1 = nullptr;
+    ChainHeave* heave = nullptr; // the pull of the happy end, made when it starts
 };
 
 #endif // LEVEL_01_H

@@ -204,8 +204,8 @@ void Level_07::show_tap()
     hand->move_to_y(middle.x(), above, middle.y(), tap_step_ms);
 }
 
-// The lowest-numbered tile that is not upright; the puzzle never starts solved, and the hand is gone
-// before the last tile is turned upright.
+// The lowest-numbered tile that is not upright; the puzzle never starts solved, and the hand is
+// gone before the last tile is turned upright.
 int Level_07::first_turned_tile() const
 {
     const auto turned = std::find_if(std::begin(position_pusle) + 1, std::end(position_pusle),
