@@ -2,14 +2,17 @@
 // frame at the file's size, the frame made into a pixmap, and the pixmap stretched smoothly over
 // the rectangle it covers on a 1920 x 1080 screen. At the animation's own frame rate that gives
 // the share of one core it takes while it plays and decodes, beside the memory its frames would
-// take if they were all kept (at the file's size, and at the size shown), and whether the game
-// keeps them: an animation it keeps decodes only on its first pass.
+// take if they were all kept (at the file's size, and at the size shown); then the processor time
+// of storing its frames compactly as the sprite does for a large animation (which is all the
+// decoding such an animation costs, once) and the memory of that store; and how the sprite plays
+// it at 1080p: its frames kept after its first pass, from its store, or decoded on every pass.
 //
 //   pt-bench-animations [--runs N]
 //
 // Shows nothing (it runs on Qt's offscreen platform unless another is named); figures are medians
 // of N runs (3 by default), the processor time of all threads of the process.
 
+#include "animationstore.h"
 #include "picobject.h"
 #include "probe.h"
 
@@ -24,12 +27,15 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,6 +129,21 @@ Costs measure(const Animation& a)
     return c;
 }
 
+// Processor time a frame of storing every frame compactly, as the sprite does for a large
+// animation, and the bytes the store then takes.
+std::pair<double, qint64> store_costs(const Animation& a)
+{
+    const AnimationSource source(a.path);
+    const double before = probe::cpu_seconds();
+    const std::shared_ptr<AnimationStore> store = AnimationStore::start(source.file());
+    while (store->frame_count() > 0 && !store->has(store->frame_count() - 1))
+        QThread::msleep(1);
+    const double ms = (probe::cpu_seconds() - before) * 1000.0 / std::max(1, store->frame_count());
+    const qint64 bytes = store->stored_bytes();
+    store->stop();
+    return {ms, bytes};
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -153,21 +174,28 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("Processor time a frame, ms (median of %d runs); share of one core at the frame "
-                "rate while every frame is decoded; memory of all frames kept.\n\n",
+                "rate while every frame is decoded; memory of all frames kept; processor time a "
+                "frame of storing them compactly, and the store's memory; how the sprite plays "
+                "it at 1080p (its frames kept, from its store, or decoded on every pass).\n\n",
                 runs);
-    std::printf("| %-26s | %-9s | %-9s | %-5s | %-6s | %-6s | %-7s | %-6s | %-8s | %-8s | %-4s |\n",
+    std::printf("| %-26s | %-9s | %-9s | %-5s | %-6s | %-6s | %-7s | %-6s | %-8s | %-8s | %-5s | "
+                "%-9s | %-7s |\n",
                 "animation", "file", "1080p", "fps", "decode", "pixmap", "stretch", "% core",
-                "file MiB", "1080 MiB", "kept");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", "----------------------------",
+                "file MiB", "1080 MiB", "store", "store MiB", "played");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", "----------------------------",
                 "-----------", "-----------", "-------", "--------", "--------", "---------",
-                "--------", "----------", "----------", "------");
+                "--------", "----------", "----------", "-------", "-----------", "---------");
     for (const Animation& a : all) {
-        std::vector<double> decode, pixmap, stretch;
+        std::vector<double> decode, pixmap, stretch, storing;
+        qint64 store_bytes = 0;
         for (int r = 0; r < runs; ++r) {
             const Costs c = measure(a);
             decode.push_back(c.decode);
             pixmap.push_back(c.pixmap);
             stretch.push_back(c.stretch);
+            const auto [ms, bytes] = store_costs(a);
+            storing.push_back(ms);
+            store_bytes = bytes;
         }
         const QSize own = QImageReader(a.path).size();
         const QSize shown = a.cover_at_4k / 2;
@@ -177,13 +205,16 @@ int main(int argc, char** argv)
         const double per_frame = median(decode) + median(pixmap) + median(stretch);
         const QString file = QStringLiteral("%1x%2").arg(own.width()).arg(own.height());
         const QString at = QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
+        const char* played = PicObject::keeps_frames(a.frames, shown)            ? "kept"
+                             : PicObject::plays_from_store(a.frames, own, shown) ? "store"
+                                                                                 : "decoded";
         std::printf("| %-26s | %-9s | %-9s | %5.1f | %6.2f | %6.2f | %7.2f | %6.1f | %8.1f | %8.1f "
-                    "| %-4s |\n",
+                    "| %5.2f | %9.1f | %-7s |\n",
                     qPrintable(a.path.mid(int(std::strlen(":/resource/")))), qPrintable(file),
                     qPrintable(at), fps, median(decode), median(pixmap), median(stretch),
                     per_frame * fps / 10.0, mib(qint64(own.width()) * own.height() * 4 * a.frames),
-                    mib(qint64(shown.width()) * shown.height() * 4 * a.frames),
-                    PicObject::keeps_frames(a.frames, shown) ? "yes" : "no");
+                    mib(qint64(shown.width()) * shown.height() * 4 * a.frames), median(storing),
+                    mib(store_bytes), played);
     }
     return 0;
 }

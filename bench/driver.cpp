@@ -2,12 +2,15 @@
 // the same kind of background, cursor and music) side by side under a virtual X server of each
 // screen size, and prints one table of medians with the spread of the runs.
 //
-//   pt-bench [--runs N] [--seconds S] [--only SCREEN,...] [--no-assets]
+//   pt-bench [--runs N] [--seconds S] [--only SCREEN,...] [--no-assets] [--slow-core N]
 //
+// The rows of a machine four times slower run on one core (the last one, or N) shared with three
+// busy loops.
 // Linux only: it starts Xvfb and openbox, reads /proc and watches the X server with Xlib.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <poll.h>
 #include <set>
@@ -104,12 +108,16 @@ void end(Child& child)
     child = {};
 }
 
-// Everything the child prints until it exits (or `limit_ms` passes), as "key=value" figures.
-Figures read_figures(Child& child, int limit_ms)
+// Everything the child prints until it exits (or `limit_ms` passes), as "key=value" figures. A
+// line "press=X,Y" is handed to `press` as soon as it comes, which may add figures of its own.
+Figures read_figures(Child& child, int limit_ms,
+                     const std::function<void(int, int, Figures&)>& press = {})
 {
     std::string text;
+    Figures figures;
     const auto t0 = Clock::now();
     char buffer[4096];
+    size_t at = 0;
     while (ms_since(t0) < limit_ms) {
         pollfd p{child.out, POLLIN, 0};
         if (poll(&p, 1, 200) <= 0)
@@ -118,18 +126,25 @@ Figures read_figures(Child& child, int limit_ms)
         if (n <= 0)
             break;
         text.append(buffer, size_t(n));
+        for (size_t eol = text.find('\n', at); eol != std::string::npos;
+             eol = text.find('\n', at)) {
+            const std::string line = text.substr(at, eol - at);
+            at = eol + 1;
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos)
+                continue;
+            const std::string key = line.substr(0, eq);
+            if (key == "press" && press) {
+                int x = 0;
+                int y = 0;
+                if (std::sscanf(line.c_str() + eq + 1, "%d,%d", &x, &y) == 2)
+                    press(x, y, figures);
+            } else {
+                figures[key] = std::atof(line.c_str() + eq + 1);
+            }
+        }
     }
     end(child);
-    Figures figures;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t eol = std::min(text.find('\n', at), text.size());
-        const std::string line = text.substr(at, eol - at);
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            figures[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
-        at = eol + 1;
-    }
     return figures;
 }
 
@@ -175,6 +190,19 @@ public:
         return env;
     }
 
+    std::vector<unsigned long> middle_row()
+    {
+        std::vector<unsigned long> pixels;
+        XImage* row = XGetImage(dpy, DefaultRootWindow(dpy), 0, height / 2, unsigned(width), 1,
+                                AllPlanes, ZPixmap);
+        if (!row)
+            return pixels;
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(XGetPixel(row, x, 0) & 0xffffff);
+        XDestroyImage(row);
+        return pixels;
+    }
+
     // The share of one row across the middle of the screen that is not the black of the empty
     // screen: the background pictures of the game cover it all.
     double covered()
@@ -218,11 +246,43 @@ public:
         return figures;
     }
 
+    // Runs a bench program that asks to be pressed: each press goes through the X server, and the
+    // time from the press to the new screen's pixels on the X server is the figure "outside".
     Figures run(const std::vector<std::string>& args, const std::vector<std::string>& sound,
                 int limit_ms)
     {
-        Child child = spawn(args, with(sound));
-        return read_figures(child, limit_ms);
+        std::vector<std::string> env = with(sound);
+        env.push_back("PT_BENCH_PRESS_OUTSIDE=1");
+        Child child = spawn(args, env);
+        return read_figures(child, limit_ms, [this](int x, int y, Figures& figures) {
+            figures["outside"] = press_until_changed(x, y);
+        });
+    }
+
+    // Presses the left button at x, y and reads a row across the middle of the screen until most
+    // of it shows something new: the milliseconds from the press to the new screen's pixels on the
+    // X server, or -1.
+    double press_until_changed(int x, int y)
+    {
+        const std::vector<unsigned long> before = middle_row();
+        XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+        XSync(dpy, False);
+        const auto t0 = Clock::now();
+        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+        XFlush(dpy);
+        while (ms_since(t0) < 10000) {
+            const std::vector<unsigned long> now = middle_row();
+            // Changed and not the black of the empty screen: a window hidden before the next
+            // one is shown leaves the empty screen for a moment.
+            size_t changed = 0;
+            for (size_t i = 0; i < now.size() && i < before.size(); ++i)
+                changed += now[i] != before[i] && now[i] != 0;
+            if (!now.empty() && changed * 2 > now.size())
+                return ms_since(t0);
+            sleep_ms(1);
+        }
+        return -1;
     }
 
     const int width;
@@ -270,6 +330,43 @@ private:
     Child server;
     std::vector<std::string> variables;
 };
+
+// A machine four times slower, for the programs started through it: one core of this machine,
+// shared with three loops that keep it busy, for as long as the object lives.
+class OneSlowCore
+{
+public:
+    // On the last core, or on `core` when it is given.
+    explicit OneSlowCore(int chosen = -1)
+        : core(
+            std::to_string(chosen >= 0 ? chosen : std::max(0L, sysconf(_SC_NPROCESSORS_ONLN) - 1)))
+    {
+        if (access(taskset, X_OK) != 0)
+            return;
+        for (int i = 0; i < 3; ++i)
+            loops.push_back(
+                spawn({taskset, "-c", core, "/bin/sh", "-c", "while :; do :; done"}, {}));
+    }
+    ~OneSlowCore()
+    {
+        for (Child& loop : loops)
+            end(loop);
+    }
+    bool ok() const { return !loops.empty(); }
+    std::vector<std::string> pinned(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {taskset, "-c", core});
+        return args;
+    }
+
+private:
+    static constexpr const char* taskset = "/usr/bin/taskset";
+    std::string core;
+    std::vector<Child> loops;
+};
+
+// The rows measured again on the slower machine: the hub, a level, a celebration, the end screen.
+const std::vector<std::string> slow_rows = {"hub", "level-3", "level-4-win", "end"};
 
 struct Stat
 {
@@ -397,40 +494,64 @@ double asset_seconds()
     return seconds;
 }
 
+// Everything the bench measures, each figure with its samples of every run.
+struct Results
+{
+    Samples floor;
+    Samples launch_game;
+    Samples launch_floor;
+    Samples switch_hd; // the floor opening its second window, at each size and on the slow core
+    Samples switch_uhd;
+    Samples switch_slow;
+    std::map<std::string, Samples> at_hd;
+    std::map<std::string, Samples> at_uhd;
+    std::map<std::string, Samples> slow;
+};
+
+double median_of(const std::map<std::string, Samples>& rows, const std::string& row,
+                 const char* key)
+{
+    const auto found = rows.find(row);
+    return found == rows.end() ? NAN : of(found->second, key).median;
+}
+
+bool opens_a_level(const std::string& row)
+{
+    return row == "hub" || (row.rfind("level-", 0) == 0 && !is_celebration(row));
+}
+
 // The targets the game is held to on this kind of machine, each with its figure.
-void print_targets(const Samples& floor, const Samples& launch_game, const Samples& launch_floor,
-                   const std::map<std::string, Samples>& at_hd,
-                   const std::map<std::string, Samples>& at_uhd)
+void print_targets(const Results& r)
 {
     std::printf("\n");
-    const std::vector<size_t> widths = {46, 22, 10};
+    const std::vector<size_t> widths = {56, 22, 10};
     print_row({"target", "measured", "verdict"}, widths);
     print_rule(widths);
-    auto verdict = [&](const std::string& what, double value, double bound, const char* unit) {
+    auto verdict = [&](const std::string& what, double value, double bound, const char* unit,
+                       bool at_least = false) {
         char text[64];
         std::snprintf(text, sizeof text, "%.1f %s (%.1f)", value, unit, bound);
+        const bool met = at_least ? value >= bound : value <= bound;
         print_row({what, std::isnan(value) ? "-" : text,
-                   std::isnan(value) ? "" : (value <= bound ? "met" : "not met")},
+                   std::isnan(value) ? "" : (met ? "met" : "not met")},
                   widths);
     };
-    auto median = [](const std::map<std::string, Samples>& rows, const std::string& row,
-                     const char* key) {
-        const auto found = rows.find(row);
-        return found == rows.end() ? NAN : of(found->second, key).median;
-    };
-    verdict("launch to window mapped, at most 1.15 x floor", of(launch_game, "mapped").median,
-            1.15 * of(launch_floor, "mapped").median, "ms");
+    verdict("launch to window mapped, at most 1.15 x floor", of(r.launch_game, "mapped").median,
+            1.15 * of(r.launch_floor, "mapped").median, "ms");
     double open_hd = NAN;
     double open_uhd = NAN;
+    double outside_hd = NAN;
+    double outside_uhd = NAN;
     double paints = NAN;
     double playing_cpu = NAN;
-    for (const auto& [row, samples] : at_hd) {
+    for (const auto& [row, samples] : r.at_hd) {
         if (samples.count("unreached"))
             continue;
-        const bool level = row == "hub" || (row.rfind("level-", 0) == 0 && !is_celebration(row));
-        if (level) {
+        if (opens_a_level(row)) {
             open_hd = std::fmax(open_hd, of(samples, "open").median);
-            open_uhd = std::fmax(open_uhd, median(at_uhd, row, "open"));
+            open_uhd = std::fmax(open_uhd, median_of(r.at_uhd, row, "open"));
+            outside_hd = std::fmax(outside_hd, of(samples, "outside").median);
+            outside_uhd = std::fmax(outside_uhd, median_of(r.at_uhd, row, "outside"));
         }
         paints = std::fmax(paints, of(samples, "paints").median);
         if (row != "start")
@@ -438,14 +559,35 @@ void print_targets(const Samples& floor, const Samples& launch_game, const Sampl
     }
     verdict("slowest level (hub too) to open, 1080p, < 100", open_hd, 100, "ms");
     verdict("slowest level (hub too) to open, 2160p, < 150", open_uhd, 150, "ms");
+    verdict("slowest press to pixels (hub, levels), 1080p, 1.1 x floor", outside_hd,
+            1.1 * of(r.switch_hd, "outside").median, "ms");
+    verdict("slowest press to pixels (hub, levels), 2160p, 1.1 x floor", outside_uhd,
+            1.1 * of(r.switch_uhd, "outside").median, "ms");
     verdict("most paints of any screen, at most 60", paints, 60, "/s");
     verdict("most cpu of a playing screen, at most 8", playing_cpu, 8, "%");
-    verdict("start screen cpu, at most floor + 0.5", median(at_hd, "start", "cpu"),
-            of(floor, "cpu").median + 0.5, "%");
-    verdict("start screen memory, at most 1.1 x floor", median(at_hd, "start", "rss"),
-            1.1 * of(floor, "rss").median, "MiB");
-    verdict("hub settled memory, under 100", median(at_hd, "hub", "rss"), 100, "MiB");
-    verdict("peak memory over a whole game, under 130", median(at_hd, "game", "peak"), 130, "MiB");
+    verdict("start screen cpu, at most floor + 0.5", median_of(r.at_hd, "start", "cpu"),
+            of(r.floor, "cpu").median + 0.5, "%");
+    verdict("start screen memory, at most 1.1 x floor", median_of(r.at_hd, "start", "rss"),
+            1.1 * of(r.floor, "rss").median, "MiB");
+    verdict("hub settled memory, under 100", median_of(r.at_hd, "hub", "rss"), 100, "MiB");
+    verdict("peak memory over a whole game, under 130", median_of(r.at_hd, "game", "peak"), 130,
+            "MiB");
+    double slow_outside = NAN;
+    double slow_paints = NAN; // the lowest share of the unthrottled paints
+    double slow_wait = NAN;
+    for (const auto& [row, samples] : r.slow) {
+        if (samples.count("unreached"))
+            continue;
+        if (opens_a_level(row))
+            slow_outside = std::fmax(slow_outside, of(samples, "outside").median);
+        slow_paints = std::fmin(slow_paints, 100 * of(samples, "paints").median
+                                                 / median_of(r.at_hd, row, "paints"));
+        slow_wait = std::fmax(slow_wait, of(samples, "wait").median);
+    }
+    verdict("4x slower: press to pixels (hub, level), 1.1 x floor", slow_outside,
+            1.1 * of(r.switch_slow, "outside").median, "ms");
+    verdict("4x slower: paints, at least 90 % of unthrottled", slow_paints, 90, "%", true);
+    verdict("4x slower: longest wait for a press, at most 100", slow_wait, 100, "ms");
 }
 
 struct Options
@@ -454,6 +596,7 @@ struct Options
     double seconds = 10;
     std::set<std::string> only;
     bool assets = true;
+    int slow_core = -1;
 };
 
 Options parse(int argc, char** argv)
@@ -476,9 +619,12 @@ Options parse(int argc, char** argv)
             }
         } else if (a == "--no-assets")
             o.assets = false;
+        else if (a == "--slow-core" && has_value)
+            o.slow_core = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr,
-                         "usage: %s [--runs N] [--seconds S] [--only SCREEN,...] [--no-assets]\n",
+                         "usage: %s [--runs N] [--seconds S] [--only SCREEN,...] [--no-assets] "
+                         "[--slow-core N]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -510,11 +656,7 @@ int main(int argc, char** argv)
             rows.push_back(r);
     }
 
-    Samples floor;
-    Samples launch_game;
-    Samples launch_floor;
-    std::map<std::string, Samples> at_hd;
-    std::map<std::string, Samples> at_uhd;
+    Results r;
     {
         XServer hd(1920, 1080);
         if (!hd.ok()) {
@@ -524,24 +666,40 @@ int main(int argc, char** argv)
         // Side by side: in every round the floor, then the game, then each screen once.
         for (int run = 0; run < options.runs; ++run) {
             progress("launch", "floor and game", run);
-            add(launch_floor, hd.launch(floor_program, sound.env()));
-            add(launch_game, hd.launch(game, sound.env()));
+            add(r.launch_floor, hd.launch(floor_program, sound.env()));
+            add(r.launch_game, hd.launch(game, sound.env()));
             progress("measure", "floor", run);
-            add(floor, hd.run({floor_program, "--measure", seconds}, sound.env(), limit_ms));
+            add(r.floor, hd.run({floor_program, "--measure", seconds}, sound.env(), limit_ms));
+            add(r.switch_hd, hd.run({floor_program, "--switch", "0.1"}, sound.env(), limit_ms));
             for (const std::string& row : rows) {
                 progress("measure", row, run);
-                add(at_hd[row], hd.run({screens, row, seconds}, sound.env(), limit_ms));
+                add(r.at_hd[row], hd.run({screens, row, seconds}, sound.env(), limit_ms));
+            }
+        }
+        // The same machine four times slower: one core shared with three busy loops.
+        OneSlowCore slow(options.slow_core);
+        for (int run = 0; slow.ok() && run < options.runs; ++run) {
+            progress("4x slower", "floor", run);
+            add(r.switch_slow,
+                hd.run(slow.pinned({floor_program, "--switch", "0.1"}), sound.env(), limit_ms));
+            for (const std::string& row : slow_rows) {
+                if (std::find(rows.begin(), rows.end(), row) == rows.end())
+                    continue;
+                progress("4x slower", row, run);
+                add(r.slow[row],
+                    hd.run(slow.pinned({screens, row, seconds}), sound.env(), limit_ms * 4));
             }
         }
     }
     {
         XServer uhd(3840, 2160);
         for (int run = 0; uhd.ok() && run < options.runs; ++run) {
+            add(r.switch_uhd, uhd.run({floor_program, "--switch", "0.1"}, sound.env(), limit_ms));
             for (const std::string& row : rows) {
                 if (is_celebration(row) || row == "game")
                     continue;
                 progress("open at 3840x2160", row, run);
-                add(at_uhd[row], uhd.run({screens, row, "0"}, sound.env(), limit_ms));
+                add(r.at_uhd[row], uhd.run({screens, row, "0"}, sound.env(), limit_ms));
             }
         }
     }
@@ -551,37 +709,64 @@ int main(int argc, char** argv)
                 "Xvfb with openbox, %s; %g s per screen.\n\n",
                 options.runs, sound.plays() ? "music into a null sound sink" : "no sound server",
                 options.seconds);
-    const std::vector<size_t> widths = {12, 14, 14, 12, 12, 12, 12};
-    print_row({"screen", "open ms 1080p", "open ms 2160p", "cpu % core", "paints/s", "RSS MiB",
-               "peak MiB"},
+    const std::vector<size_t> widths = {12, 14, 14, 14, 14, 12, 12, 12, 12};
+    print_row({"screen", "open ms 1080p", "open ms 2160p", "press→px 1080p", "press→px 2160p",
+               "cpu % core", "paints/s", "RSS MiB", "peak MiB"},
               widths);
     print_rule(widths);
-    print_row({"floor", cell(of(floor, "open"), 0), "", cell(of(floor, "cpu"), 1),
-               cell(of(floor, "paints"), 1), cell(of(floor, "rss"), 1), cell(of(floor, "peak"), 1)},
+    print_row({"floor", cell(of(r.floor, "open"), 0), "", cell(of(r.switch_hd, "outside"), 0),
+               cell(of(r.switch_uhd, "outside"), 0), cell(of(r.floor, "cpu"), 1),
+               cell(of(r.floor, "paints"), 1), cell(of(r.floor, "rss"), 1),
+               cell(of(r.floor, "peak"), 1)},
               widths);
     for (const std::string& row : rows) {
-        const Samples& s = at_hd[row];
+        const Samples& s = r.at_hd[row];
         if (s.count("unreached") || s.empty()) {
             print_row({row, "not", "reached"}, widths); // the screen could not be played to
             continue;
         }
         const bool opens = !is_celebration(row) && row != "game";
         print_row({row, opens ? cell(of(s, "open"), 0) : "",
-                   opens ? cell(of(at_uhd[row], "open"), 0) : "", cell(of(s, "cpu"), 1),
+                   opens ? cell(of(r.at_uhd[row], "open"), 0) : "",
+                   opens ? cell(of(s, "outside"), 0) : "",
+                   opens ? cell(of(r.at_uhd[row], "outside"), 0) : "", cell(of(s, "cpu"), 1),
                    cell(of(s, "paints"), 1), cell(of(s, "rss"), 1), cell(of(s, "peak"), 1)},
                   widths);
+    }
+    if (!r.slow.empty()) {
+        std::printf("\nFour times slower: the programs on one core shared with three busy loops "
+                    "(taskset); 1920x1080.\n\n");
+        const std::vector<size_t> slow_widths = {12, 14, 12, 12, 16, 16};
+        print_row({"screen", "press→px ms", "cpu % core", "paints/s", "of unthrottled %",
+                   "longest wait ms"},
+                  slow_widths);
+        print_rule(slow_widths);
+        print_row({"floor", cell(of(r.switch_slow, "outside"), 0)}, slow_widths);
+        for (const auto& [row, s] : r.slow) {
+            if (s.count("unreached") || s.empty()) {
+                print_row({row, "not", "reached"}, slow_widths);
+                continue;
+            }
+            const double unthrottled = median_of(r.at_hd, row, "paints");
+            char share[32];
+            std::snprintf(share, sizeof share, "%.0f", 100 * of(s, "paints").median / unthrottled);
+            print_row({row, opens_a_level(row) ? cell(of(s, "outside"), 0) : "",
+                       cell(of(s, "cpu"), 1), cell(of(s, "paints"), 1), share,
+                       cell(of(s, "wait"), 0)},
+                      slow_widths);
+        }
     }
     std::printf("\n");
     const std::vector<size_t> launch_widths = {30, 14, 14};
     print_row({"launch, ms after the start", "game", "floor"}, launch_widths);
     print_rule(launch_widths);
-    print_row(
-        {"window mapped", cell(of(launch_game, "mapped"), 0), cell(of(launch_floor, "mapped"), 0)},
-        launch_widths);
-    print_row({"first frame painted", cell(of(launch_game, "frame"), 0),
-               cell(of(launch_floor, "frame"), 0)},
+    print_row({"window mapped", cell(of(r.launch_game, "mapped"), 0),
+               cell(of(r.launch_floor, "mapped"), 0)},
               launch_widths);
-    print_targets(floor, launch_game, launch_floor, at_hd, at_uhd);
+    print_row({"first frame painted", cell(of(r.launch_game, "frame"), 0),
+               cell(of(r.launch_floor, "frame"), 0)},
+              launch_widths);
+    print_targets(r);
     std::printf("\nexecutable: %.1f MiB; clean-build asset generation: %s\n", file_mib(game),
                 std::isnan(assets) ? "not measured"
                                    : (std::to_string(assets).substr(0, 5) + " s").c_str());

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -119,13 +120,40 @@ void measure_rest(const FrameCounter& frames, double seconds)
     QElapsedTimer wall;
     const long frames_before = frames.frames();
     const double cpu_before = cpu_seconds();
+    // A press is answered once the event loop comes to it: the longest the loop keeps a timer of
+    // short ticks waiting beyond its tick is the longest a press waits before it is answered.
+    constexpr int tick_ms = 10;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer since_tick;
+    double longest_wait_ms = 0;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest_wait_ms = std::max(longest_wait_ms, since_tick.nsecsElapsed() / 1e6 - tick_ms);
+        since_tick.start();
+    });
     wall.start();
+    since_tick.start();
+    ticks.start(tick_ms);
     run_for(int(seconds * 1000));
+    ticks.stop();
     const double elapsed = wall.nsecsElapsed() / 1e9;
     report("cpu", 100.0 * (cpu_seconds() - cpu_before) / elapsed);
+    report("wait", longest_wait_ms);
     report("paints", double(frames.frames() - frames_before) / elapsed);
     report("rss", resident_mib());
     report("peak", peak_resident_mib());
+}
+
+bool press_from_outside()
+{
+    return qEnvironmentVariableIsSet("PT_BENCH_PRESS_OUTSIDE");
+}
+
+void ask_for_press(QWidget* target)
+{
+    const QPoint at = target->mapToGlobal(target->rect().center());
+    std::printf("press=%d,%d\n", at.x(), at.y());
+    std::fflush(stdout);
 }
 
 void report(const char* key, double value)

@@ -62,9 +62,16 @@ double peak_resident_mib();
 // Spins the event loop for `ms` milliseconds.
 void run_for(int ms);
 
-// Runs the event loop for `seconds` and prints cpu (per cent of one core), paints per second,
-// settled and peak resident memory.
+// Runs the event loop for `seconds` and prints cpu (per cent of one core), the longest wait of the
+// event loop (what a press waits before it is answered), paints per second, settled and peak
+// resident memory.
 void measure_rest(const FrameCounter& frames, double seconds);
+
+// Whether the bench's driver presses the buttons from outside, through the X server, to time
+// from the press to the new screen's pixels on the X server ("PT_BENCH_PRESS_OUTSIDE" is set).
+bool press_from_outside();
+// Prints "press=X,Y", the middle of `target` on the screen, for the driver to press there.
+void ask_for_press(QWidget* target);
 
 // Prints "key=value".
 void report(const char* key, double value);

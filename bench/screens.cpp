@@ -57,7 +57,10 @@ template <class Window>
 double open_by(QWidget* window, QWidget* button, probe::FirstFrame* first)
 {
     first->start(in_window_of<Window>);
-    testkit::click(window, button);
+    if (probe::press_from_outside())
+        probe::ask_for_press(button); // the driver presses it through the X server
+    else
+        testkit::click(window, button);
     return first->wait();
 }
 

@@ -83,16 +83,6 @@ QMovie* animation_for(const QString& path)
     return is_animation_path(path) ? new QMovie(path) : nullptr;
 }
 
-// Whether an animation of `frames` frames of the size `own` shown at `shown` plays from the
-// sprite's store: when it is too large to keep its frames as pictures, unless it is shown smaller
-// than its file both ways (its player then decodes each frame at the shown size, which is cheaper
-// than its file's).
-bool plays_from_store(int frames, QSize own, QSize shown)
-{
-    const bool shrunk = own.width() > shown.width() && own.height() > shown.height();
-    return own.isValid() && !shrunk && !PicObject::keeps_frames(frames, shown);
-}
-
 // A palette picture cannot be painted on; turning it into true colour lets it fade like any
 // other picture with transparency.
 QImage paintable(QImage image)
@@ -148,6 +138,12 @@ bool PicObject::keeps_frames(int frames, QSize size)
     constexpr qint64 budget = 26 * 1024 * 1024;
     const qint64 frame_bytes = qint64(size.width()) * size.height() * 4;
     return frames > 0 && frames * frame_bytes <= budget;
+}
+
+bool PicObject::plays_from_store(int frames, QSize own, QSize shown)
+{
+    const bool shrunk = own.width() > shown.width() && own.height() > shown.height();
+    return own.isValid() && !shrunk && !keeps_frames(frames, shown);
 }
 
 PicObject::PicObject(QWidget* parent)

@@ -56,6 +56,12 @@ public:
     // end screen) would cost far more memory than the decoding costs time, so they decode on.
     static bool keeps_frames(int frames, QSize size);
 
+    // Whether an animation of `frames` frames of the size `own` shown at `shown` plays from the
+    // sprite's compact store of its frames (see AnimationStore): when it is too large to keep its
+    // frames as pictures, unless it is shown smaller than its file both ways (its player then
+    // decodes each frame at the shown size, which costs less than at its file's).
+    static bool plays_from_store(int frames, QSize own, QSize shown);
+
     explicit PicObject(QWidget* parent);
     PicObject(QString path, QWidget* parent);
     PicObject(QString path, int w, int h, QWidget* parent);

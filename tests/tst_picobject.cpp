@@ -149,6 +149,17 @@ bool step_to(QMovie* movie, int frame)
     return true;
 }
 
+// The colour of the windows the animations are shown over.
+const QColor window_colour(250, 244, 230);
+
+void fill_with(QWidget* window, const QColor& colour)
+{
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, colour);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+}
+
 // A frame as it shows over a window of the colour `background`.
 QImage over(const QImage& frame, const QColor& background)
 {
@@ -494,13 +505,9 @@ void TestPicObject::animation_frames_look_smoothly_scaled()
     QFETCH(QString, animation);
     QFETCH(QSize, shown);
     QFETCH(bool, from_store);
-    const QColor background(250, 244, 230);
 
     QWidget window;
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, background);
-    window.setPalette(palette);
-    window.setAutoFillBackground(true);
+    fill_with(&window, window_colour);
     window.resize(shown);
     auto* sprite = new PicObject(animation, &window);
     window.show();
@@ -521,7 +528,7 @@ void TestPicObject::animation_frames_look_smoothly_scaled()
             ++read;
         }
         QVERIFY(!frame.isNull());
-        const QImage expected = over(frame, background);
+        const QImage expected = over(frame, window_colour);
         QVERIFY(step_to(sprite->movie, wanted));
         int difference = -1;
         QTRY_VERIFY2(
@@ -553,12 +560,8 @@ void TestPicObject::stored_animation_repaints_what_changed()
     QFETCH(QString, animation);
     QFETCH(QSize, shown);
 
-    const QColor background(250, 244, 230);
     QWidget window;
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, background);
-    window.setPalette(palette);
-    window.setAutoFillBackground(true);
+    fill_with(&window, window_colour);
     window.resize(shown + QSize(40, 40));
     auto* sprite = new PicObject(animation, &window);
     sprite->move(20, 20);
@@ -582,7 +585,7 @@ void TestPicObject::stored_animation_repaints_what_changed()
         const int to = (from + 1) % frames;
         QVERIFY(step_to(sprite->movie, from));
         QTRY_VERIFY(largest_difference(window.grab(sprite->geometry()).toImage(),
-                                       over(expected[size_t(from)], background))
+                                       over(expected[size_t(from)], window_colour))
                     <= 4);
         repainted.region = QRegion();
         QVERIFY(step_to(sprite->movie, to));
