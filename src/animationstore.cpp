@@ -148,6 +148,13 @@ QThreadPool& store_maker()
     return *maker;
 }
 
+// How many stores the helper is making or has yet to begin.
+std::atomic<int>& making()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
 } // namespace
 
 AnimationSource::AnimationSource(const QString& path, QObject* parent)
@@ -235,25 +242,27 @@ std::shared_ptr<AnimationStore> AnimationStore::start(const QByteArray& gif)
     store->stored.reset(new std::atomic<bool>[size_t(count)]);
     for (int i = 0; i < count; ++i)
         store->stored[size_t(i)] = false;
-    store->buffer = std::make_unique<QBuffer>(&store->file);
-    // The store lives until stop() has seen the helper done with it; the semaphore until the
-    // helper has left it.
-    store_maker().start([maker = store.get(), done = store->done] {
-        maker->store_frames();
-        done->release();
+    // The helper shares the store with its owner, so that an owner who lets go of it never waits
+    // for the helper: the helper may still be decoding a frame, or storing another animation
+    // first, for hundreds of milliseconds. The last of the two to let go deletes it.
+    ++making();
+    store_maker().start([store] {
+        store->store_frames();
+        --making();
     });
     return store;
 }
 
 AnimationStore::~AnimationStore() = default;
 
-// Waits for the helper to give the store up, at most the time of one frame once it has begun, so
-// that the store ends with its owner, on the owner's thread.
 void AnimationStore::stop()
 {
     cancelled = true;
-    done->acquire();
-    done->release();
+}
+
+int AnimationStore::storing()
+{
+    return making();
 }
 
 bool AnimationStore::has(int frame) const
@@ -267,8 +276,11 @@ bool AnimationStore::has(int frame) const
 // compared with the next. No frame's picture is made and freed anew.
 void AnimationStore::store_frames()
 {
-    buffer->open(QIODevice::ReadOnly);
-    QImageReader reader(buffer.get(), "gif");
+    if (cancelled)
+        return;
+    QBuffer buffer(&file); // made here, so that it lives on the helper's thread
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
     QImage frame;
     QImage before;
     for (int i = 0; i < frame_count() && !cancelled; ++i) {

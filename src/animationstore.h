@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
-#include <QSemaphore>
 #include <QSize>
 
 #include <array>
@@ -19,7 +18,6 @@
 #include <mutex>
 #include <vector>
 
-class QBuffer;
 class QMovie;
 
 // What an animation's player reads: a file the player knows by the animation's own name (its
@@ -66,7 +64,8 @@ private:
 class AnimationStore
 {
 public:
-    // Starts storing the frames of `gif`. The store must be stopped before it is let go of.
+    // Starts storing the frames of `gif`. The store must be stopped before it is let go of; the
+    // helper then lets go of it too, after the frame it is decoding.
     static std::shared_ptr<AnimationStore> start(const QByteArray& gif);
     ~AnimationStore();
     AnimationStore(const AnimationStore&) = delete;
@@ -90,8 +89,10 @@ public:
     void call_when_stored(int frame, QObject* context, std::function<void()> stored);
     void forget(QObject* context);
 
-    // Stops storing and waits until the helper has let go of the store.
+    // Stops storing, at once: the helper stores no more frames, and the owner waits for nothing.
     void stop();
+    // How many stores the helper is still making, stopped ones included, or has yet to begin.
+    static int storing();
 
     // The memory the stored frames take, in bytes.
     qint64 stored_bytes() const;
@@ -117,7 +118,6 @@ private:
     void tell_stored(int index);
 
     QByteArray file;
-    std::unique_ptr<QBuffer> buffer; // the file, read by the helper
     QSize own_size;
     QByteArray standing_in;
     std::vector<Frame> frames;
@@ -125,7 +125,6 @@ private:
     std::array<QRgb, 256> palette{}; // premultiplied; filled before the frames that use it
     int palette_size = 0;
     std::atomic<bool> cancelled{false};
-    std::shared_ptr<QSemaphore> done = std::make_shared<QSemaphore>(); // released by the helper
 
     std::mutex waiting_lock;
     int awaited = -1;

@@ -8,6 +8,7 @@
 // (the level screens, the sound outputs, every sprite's timer and animation player) and those the
 // toolkit makes for it, which a walk of the object trees would miss.
 
+#include "animationstore.h"
 #include "levelkit.h"
 #include "mainwindow.h"
 #include "sound.h"
@@ -145,6 +146,9 @@ void settle_deletions()
 {
     // A level's sound that still played when it was won goes on, unheard, for a moment.
     QTRY_COMPARE_WITH_TIMEOUT(Sound::retiring(), 0, 5000);
+    // A large animation's store, let go of with its celebration, is given up by the helper that
+    // made it once that helper sees it stopped.
+    QTRY_COMPARE_WITH_TIMEOUT(AnimationStore::storing(), 0, 5000);
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
