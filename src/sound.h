@@ -134,6 +134,7 @@ private:
     bool reloaded = false;          // a sound that failed to load has been given once more
     bool endless = false;           // the player plays the endless sound (load_endless())
     bool stale = false;             // made before the sound server came back
+    bool hushed = false;            // muted by the Sound itself while its sound is cut off
     QPointer<QIODevice> stream;     // the endless sound's stream
     QUrl asked_for;
 };
