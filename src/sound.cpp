@@ -615,8 +615,3 @@ void Sound::set_media_off(bool off)
 {
     no_media = off;
 }
-
-bool Sound::media_off()
-{
-    return no_media;
-}

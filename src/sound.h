@@ -102,7 +102,6 @@ public:
     // (asked()), and the game goes on as it does without a sound device. Set it before the players
     // are made.
     static void set_media_off(bool off);
-    static bool media_off();
 
 private:
     explicit Sound(QMediaPlayer* player);
