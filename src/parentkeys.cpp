@@ -75,10 +75,10 @@ void ParentKeys::note_release(const QKeyEvent* key)
 // (0, as made by a program rather than by the window system) is always a press of its own.
 bool ParentKeys::holds_on(const QKeyEvent* press) const
 {
-    if (!m_released_at || *m_released_at == 0 || press->timestamp() == 0)
+    if (m_released_at == 0 || press->timestamp() == 0)
         return false;
-    return press->timestamp() >= *m_released_at &&
-           press->timestamp() - *m_released_at <= repeat_gap_ms;
+    return press->timestamp() >= m_released_at &&
+           press->timestamp() - m_released_at <= repeat_gap_ms;
 }
 
 // A key held down repeats; only its first press counts, so holding M does not flicker the sound.

@@ -3,8 +3,6 @@
 
 #include <QObject>
 
-#include <optional>
-
 class QEvent;
 class QKeyEvent;
 
@@ -36,8 +34,8 @@ private:
     void note_release(const QKeyEvent* key);
     bool holds_on(const QKeyEvent* press) const;
 
-    // The time of M's last release that Qt reported as real, while one is known.
-    std::optional<quint64> m_released_at;
+    // The time of M's last release that Qt reported as real; 0 while none with a time is known.
+    quint64 m_released_at = 0;
 };
 
 #endif // PARENTKEYS_H

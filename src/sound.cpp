@@ -189,6 +189,7 @@ bool Sound::moving() const
 
 void Sound::set_muted(bool muted)
 {
+    hushed = muted;
     if (QAudioOutput* output = player->audioOutput())
         output->setMuted(muted || all_sound_off);
 }
@@ -451,12 +452,18 @@ int Sound::retiring()
     return int(retirement()->findChildren<QMediaPlayer*>(Qt::FindDirectChildrenOnly).size());
 }
 
+// A sound being cut off stays unheard when the sound comes on again: it plays on, from its
+// beginning, only until its player can be stopped.
 void Sound::set_all_off(bool off)
 {
     all_sound_off = off;
     for (const QPointer<QAudioOutput>& output : std::as_const(outputs())) {
         if (output)
             output->setMuted(off);
+    }
+    for (Sound* sound : std::as_const(all())) {
+        if (sound->hushed)
+            sound->set_muted(true);
     }
 }
 
@@ -607,9 +614,4 @@ void Sound::find_server()
 void Sound::set_media_off(bool off)
 {
     no_media = off;
-}
-
-bool Sound::media_off()
-{
-    return no_media;
 }

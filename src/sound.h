@@ -102,7 +102,6 @@ public:
     // (asked()), and the game goes on as it does without a sound device. Set it before the players
     // are made.
     static void set_media_off(bool off);
-    static bool media_off();
 
 private:
     explicit Sound(QMediaPlayer* player);
@@ -134,6 +133,7 @@ private:
     bool reloaded = false;          // a sound that failed to load has been given once more
     bool endless = false;           // the player plays the endless sound (load_endless())
     bool stale = false;             // made before the sound server came back
+    bool hushed = false;            // muted by the Sound itself while its sound is cut off
     QPointer<QIODevice> stream;     // the endless sound's stream
     QUrl asked_for;
 };

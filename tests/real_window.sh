@@ -22,10 +22,6 @@ watchdog=${6:-}
 W=1920
 H=1080
 title='^Pull Together$'
-# The sound server's null sink, whose monitor the test records.
-sink=game
-# The music is quieter than this (dB of RMS over a second and a half) only when it does not play.
-silence=-45
 
 say() { echo "real_window ($mode): $*"; }
 skip() {
@@ -45,13 +41,9 @@ for tool in $needed; do
 done
 
 scratch=$(mktemp -d)
-xvfb="" pulse="" wm="" game_pid="" recorder=""
-stop() {
-    if [ -n "$1" ]; then
-        kill "$1" 2>/dev/null || true
-        wait "$1" 2>/dev/null || true
-    fi
-}
+# shellcheck source=tests/soundkit.sh # the sound server and its recording
+. "$(dirname "$0")/soundkit.sh"
+xvfb="" wm="" game_pid=""
 cleanup() {
     stop "$game_pid"
     stop "$recorder"
@@ -108,27 +100,6 @@ start_x() {
     DISPLAY=:$(cat "$scratch/display")
 }
 
-# ---- A sound server of the test's own, reached only through its own socket, whose one sink plays
-# into nothing and can be recorded.
-start_sound() {
-    mkdir -m 700 "$scratch/runtime" "$scratch/home"
-    XDG_RUNTIME_DIR=$scratch/runtime
-    PULSE_SERVER=unix:$scratch/runtime/pulse-socket
-    export XDG_RUNTIME_DIR PULSE_SERVER
-    HOME=$scratch/home pulseaudio --daemonize=no -n --use-pid-file=no --exit-idle-time=-1 \
-        --realtime=no --high-priority=no --log-target=stderr \
-        --load="module-native-protocol-unix auth-anonymous=1 socket=$scratch/runtime/pulse-socket" \
-        --load="module-null-sink sink_name=$sink rate=44100 channels=2" \
-        >"$scratch/pulseaudio-output" 2>&1 &
-    pulse=$!
-    for _ in $(seq 100); do
-        pactl info >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    cp "$scratch/pulseaudio-output" "$scratch/pulseaudio.log"
-    fail "the sound server did not start"
-}
-
 start_window_manager() {
     openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
     wm=$!
@@ -147,16 +118,6 @@ start_game() {
         QT_QPA_PLATFORM=xcb "$game" >>"$scratch/game.log" 2>&1 &
     fi
     game_pid=$!
-}
-
-# The watchdog's word on every game so far: each hold it noticed, and none that froze the game.
-verify_no_hold() {
-    [ -n "$watchdog" ] || return 0
-    grep -q '^watchdog: watching' "$scratch/game.log" || fail "the watchdog did not start"
-    grep '^watchdog: the GUI thread was held' "$scratch/game.log" | sed 's/^/real_window: /' || true
-    if grep -q '^watchdog: the GUI thread is held' "$scratch/game.log"; then
-        fail "the game stood still (the watchdog's stack is in game.log)"
-    fi
 }
 
 # Waits up to 20 s for the game to end ($1: what should have ended it); its exit status in $status.
@@ -222,45 +183,6 @@ verify_fills_screen() {
     [ -n "$painted" ] || fail "$2 leaves a part of the screen bare"
     [ "$colours" -ge 1000 ] || fail "$2 shows only $colours colours"
     say "$2 fills the screen: window $1, $geometry, $colours colours"
-}
-
-# ---- Sound: the monitor of the sink, recorded raw.
-# Records the sink into $1.raw; returns once the first sound has arrived, so that times in the
-# recording count from the return, however busy the machine is.
-start_recording() {
-    parec -d "$sink.monitor" --raw --format=s16le --rate=44100 --channels=2 \
-        >"$scratch/$1.raw" 2>"$scratch/parec.log" &
-    recorder=$!
-    for _ in $(seq 100); do
-        [ -s "$scratch/$1.raw" ] && return 0
-        sleep 0.05
-    done
-    fail "nothing arrives from the sound server's monitor"
-}
-stop_recording() {
-    stop "$recorder"
-    recorder=""
-}
-# One figure of sox's statistics ("RMS lev", the level over the whole stretch, or "RMS Pk", that of
-# its loudest 50 ms) in dB, of the recording $1 from $2 s on for $3 s; silence reads -200.
-level() {
-    sox -t raw -r 44100 -e signed -b 16 -c 2 "$scratch/$1.raw" -n trim "$2" "$3" stats 2>&1 |
-        sed -n "s/^$4 dB *\([^ ]*\).*/\1/p" | sed 's/^-inf$/-200/'
-}
-# Is $1 (dB) above $2?
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-
-# The music plays within $1 s: a second and a half of recording whose level lies above silence.
-verify_music() {
-    for _ in $(seq "$1"); do
-        start_recording music
-        sleep 1.6
-        stop_recording
-        music=$(level music 0.05 1.5 "RMS lev")
-        above "$music" "$silence" && break
-    done
-    above "$music" "$silence" || fail "no music on $2: $music dB"
-    say "music on $2: $music dB"
 }
 
 # ---- Where things are, from the layout of the screens on a W x H screen.
@@ -351,7 +273,7 @@ verify_m_held() {
     held=$(level hold 0.05 3.0 "RMS Pk")
     above "$held" "$silence" && fail "the music was heard while M was held down or after: $held dB"
     xdotool key m
-    verify_music 4 "$1, after M again"
+    verify_music 4 "on $1, after M again"
     say "M held down for 2 s turned the sound off once: loudest 50 ms $held dB"
 }
 
@@ -366,11 +288,11 @@ say "display $DISPLAY, sound server $PULSE_SERVER"
 start_game
 start_screen=$(next_screen none) || fail "the start screen did not appear ($start_screen)"
 verify_fills_screen "$start_screen" "the start screen"
-verify_music 8 "the start screen"
+verify_music 8 "on the start screen"
 press "$start_button"
 hub=$(next_screen "$start_screen") || fail "the start button opened no screen ($hub)"
 verify_fills_screen "$hub" "the hub"
-verify_music 1 "the hub"
+verify_music 1 "on the hub"
 verify_wrong_drop
 verify_m_held "the hub"
 press "$back_button"

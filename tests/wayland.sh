@@ -127,6 +127,11 @@ else
 fi
 
 kill -TERM "$game_pid"
+for _ in $(seq 200); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "SIGTERM did not end the game within 20 s"
 wait "$game_pid"
 status=$?
 game_pid=""

@@ -33,11 +33,19 @@ if [ -z "$root" ]; then
         { tail -n 20 "$root.log"; fail "debootstrap failed"; }
 fi
 mounted=""
+# The root is removed only once nothing is mounted in it any more, and never across into another
+# file system: the host's /dev is bound into it.
 cleanup() {
+    still_mounted=""
     for dir in $mounted; do
-        umount "$root/$dir" 2>/dev/null || umount -l "$root/$dir" 2>/dev/null || true
+        umount "$root/$dir" 2>/dev/null || umount -l "$root/$dir" 2>/dev/null ||
+            still_mounted="$still_mounted $dir"
     done
-    [ -n "$made_here" ] && rm -rf "$root" "$root.log"
+    if [ -n "$still_mounted" ]; then
+        echo "check-clean-root: $root is left, with$still_mounted still mounted in it" >&2
+    elif [ -n "$made_here" ]; then
+        rm -rf --one-file-system "$root" "$root.log"
+    fi
     return 0
 }
 trap cleanup EXIT
