@@ -117,7 +117,9 @@ void MainWindow::watch_primary_screen()
     connect(QGuiApplication::primaryScreen(), &QScreen::geometryChanged, this,
             &MainWindow::follow_screen_size);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, &MainWindow::follow_screen_size);
+        // Once for each screen, however often it becomes the primary one again.
+        connect(screen, &QScreen::geometryChanged, this, &MainWindow::follow_screen_size,
+                Qt::UniqueConnection);
         follow_screen_size();
     });
 }
