@@ -55,6 +55,23 @@ bool tick_until_arrival(PicObject* sprite, int limit)
     return !arrived.isEmpty();
 }
 
+namespace {
+
+// See testkit.h: CTest asks for the media back end to be off before any player is made.
+void switch_media_as_asked()
+{
+    if (qEnvironmentVariable("PT_TEST_MEDIA") == QLatin1String("off"))
+        Sound::set_media_off(true);
+}
+Q_COREAPP_STARTUP_FUNCTION(switch_media_as_asked)
+
+} // namespace
+
+QUrl asked(const QMediaPlayer* player)
+{
+    return Sound::of(player)->asked();
+}
+
 void let_sound_load(QMediaPlayer* player)
 {
     const QDeadlineTimer limit(2000);
@@ -67,6 +84,20 @@ void forget_sound(QMediaPlayer* player)
 {
     let_sound_load(player);
     player->setSource(QUrl());
+    // Loading no sound leaves the Sound asked for nothing; the player, already given nothing, is
+    // not held by it.
+    Sound::of(player)->load(QString());
+}
+
+RealMedia::RealMedia()
+    : was_off(Sound::media_off())
+{
+    Sound::set_media_off(false);
+}
+
+RealMedia::~RealMedia()
+{
+    Sound::set_media_off(was_off);
 }
 
 void finish_happy_end(Level_01* hub)
