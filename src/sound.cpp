@@ -345,6 +345,7 @@ void Sound::replay()
 void Sound::forget()
 {
     forget_pending();
+    asked_for = QUrl();
     if (no_media)
         return;
     if (!busy()) {
@@ -614,4 +615,9 @@ void Sound::find_server()
 void Sound::set_media_off(bool off)
 {
     no_media = off;
+}
+
+bool Sound::media_off()
+{
+    return no_media;
 }

@@ -52,7 +52,7 @@ public:
     void stop();
 
     // Cuts off the sound as stop() does and then lets go of it: the player is left with no sound,
-    // and the next one asked for shows in its source.
+    // nothing is asked for (asked()), and the next one asked for shows in its source.
     void forget();
 
     // Gives the player the sound at `url` (a qrc URL) to play over and over without end, as a
@@ -102,6 +102,7 @@ public:
     // (asked()), and the game goes on as it does without a sound device. Set it before the players
     // are made.
     static void set_media_off(bool off);
+    static bool media_off();
 
 private:
     explicit Sound(QMediaPlayer* player);

@@ -55,6 +55,23 @@ bool tick_until_arrival(PicObject* sprite, int limit)
     return !arrived.isEmpty();
 }
 
+namespace {
+
+// See testkit.h: CTest asks for the media back end to be off before any player is made.
+void switch_media_as_asked()
+{
+    if (qEnvironmentVariable("PT_TEST_MEDIA") == QLatin1String("off"))
+        Sound::set_media_off(true);
+}
+Q_COREAPP_STARTUP_FUNCTION(switch_media_as_asked)
+
+} // namespace
+
+QUrl asked(const QMediaPlayer* player)
+{
+    return Sound::of(player)->asked();
+}
+
 void let_sound_load(QMediaPlayer* player)
 {
     const QDeadlineTimer limit(2000);
@@ -68,6 +85,17 @@ void forget_sound(QMediaPlayer* player)
     let_sound_load(player);
     Sound::of(player)->forget();
     let_sound_load(player); // until the player has let go of it
+}
+
+RealMedia::RealMedia()
+    : was_off(Sound::media_off())
+{
+    Sound::set_media_off(false);
+}
+
+RealMedia::~RealMedia()
+{
+    Sound::set_media_off(was_off);
 }
 
 void finish_happy_end(Level_01* hub)

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <Qt>
 
@@ -95,11 +96,35 @@ void tick(QTimer* timer);
 // `limit` ticks.
 bool tick_until_arrival(PicObject* sprite, int limit);
 
+// Most suites listen to nothing: run by CTest with PT_TEST_MEDIA=off in their environment (see
+// tests/CMakeLists.txt), the test kit switches the media back end off for the whole run as the
+// application starts (Sound::set_media_off()), so that no player is given a sound and nothing
+// waits for one to load. The suites that test sound itself run without that variable.
+
+// The sound that the Sound of `player` was last asked for, whether or not the media back end is on
+// and the player has been given it; empty once forget_sound() has forgotten it.
+QUrl asked(const QMediaPlayer* player);
+
+// The real media back end, for as long as it lives, in a suite that listens to nothing: for a test
+// that watches what the player itself is given and does. Made before the players it is for.
+class RealMedia
+{
+public:
+    RealMedia();
+    ~RealMedia();
+    RealMedia(const RealMedia&) = delete;
+    RealMedia& operator=(const RealMedia&) = delete;
+
+private:
+    const bool was_off;
+};
+
 // Lets a sound that is still loading, or still waiting to be given to the player, finish loading,
 // in short waits (a wait for a condition would keep the event loop busy for as long as any 1 ms
 // glide runs): Qt 6.4's Linux media back end holds the whole program for a second when a source
 // is replaced, or the player deleted, while it still loads. Should the sound never load, the
-// waiting ends after two seconds and only costs time.
+// waiting ends after two seconds and only costs time. With the media back end off nothing loads,
+// and this costs nothing.
 void let_sound_load(QMediaPlayer* player);
 
 // Lets the player's sound finish loading and then forgets it, the way its Sound lets go of a sound

@@ -363,6 +363,7 @@ void TestCards::handsSlideOverOnePair()
 // reports level 7 once. The second level needs its four calls too: the count is back at 0.
 void TestCards::winByMouseReportsLevelSevenOnce()
 {
+    const testkit::RealMedia real_media; // the player's state once the celebration ends
     for (unsigned seed : {3u, 11u}) {
         build(true, seed);
         QSignalSpy next(level.data(), &Level_06::next_level);
@@ -385,7 +386,7 @@ void TestCards::winByMouseReportsLevelSevenOnce()
         QVERIFY(level->timer_victory->isActive());
         QCOMPARE(level->timer_victory->interval(), 3000);
         level->timer_victory->stop(); // from here only the test's ticks move the celebration
-        QTRY_COMPARE(level->sound->source(), yes_sound);
+        QTRY_COMPARE(testkit::asked(level->sound), yes_sound);
         testkit::let_sound_load(level->sound);
 
         for (int call = 2; call <= 4; ++call) {
@@ -532,7 +533,7 @@ void TestCards::onlyTheTwoCardsOfAPictureMatch()
             expect_face_down(n);
         }
     }
-    QTRY_COMPARE(level->sound->source(), match ? yes_sound : nea_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), match ? yes_sound : nea_sound);
 }
 
 // A found pair leaves two holes in the grid: a press there reaches only the background, and the

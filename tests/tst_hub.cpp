@@ -284,7 +284,7 @@ void TestHub::winningByMouseSnapsEveryPictureAndReportsLevelTwoOnce()
         QCOMPARE(hub->CURRENT_OBJECT, std::min(k + 1, 8));
         if (k < 8) {
             QCOMPARE(picture->pos(), silhouette->pos());
-            QTRY_COMPARE(hub->sound->source(), yes_sound);
+            QTRY_COMPARE(testkit::asked(hub->sound), yes_sound);
         }
     }
 
@@ -292,7 +292,7 @@ void TestHub::winningByMouseSnapsEveryPictureAndReportsLevelTwoOnce()
     QCOMPARE(next.first().first().toInt(), 2);
     QVERIFY(giant_vegetable_out_at_report);
     QVERIFY(hub->LEVEL_END);
-    QTRY_COMPARE(hub->sound->source(), flight_sound);
+    QTRY_COMPARE(testkit::asked(hub->sound), flight_sound);
     for (const PicObject* silhouette : hub->vegetable_gray)
         QVERIFY(!silhouette);
     QVERIFY(!hub->warehouse);
@@ -322,7 +322,7 @@ void TestHub::afterTheWinReleasesChangeNothing()
     testkit::drag(hub.get(), QPoint(960, 470), QPoint(300, 300), 10, Qt::RightButton);
     QCOMPARE(hub->CURRENT_OBJECT, 8);
     QTest::qWait(50); // a sound asked for would have started by now
-    QVERIFY(hub->sound->source().isEmpty());
+    QVERIFY(testkit::asked(hub->sound).isEmpty());
     QVERIFY(next.isEmpty());
     for (int i = 0; i < 9; ++i)
         QCOMPARE(hub->vegetable[i]->pos(), flown[i]);
@@ -442,7 +442,7 @@ void TestHub::dropsAreJudgedByTheDuePicture()
 
     QVERIFY(!hub->CURRENT_OBJECT_ACTIVE);
     QCOMPARE(bool(hub->help), !hand_gone);
-    QTRY_COMPARE(hub->sound->source(), placed ? yes_sound : nea_sound);
+    QTRY_COMPARE(testkit::asked(hub->sound), placed ? yes_sound : nea_sound);
     QCOMPARE(hub->CURRENT_OBJECT, placed ? 1 : 0);
     QCOMPARE(positions_of_waiting_pictures().mid(placed ? 0 : 1), others);
     if (placed) {
@@ -497,7 +497,7 @@ void TestHub::pictureTakenWhileGlidingHomeFollowsOnlyThePointer()
     const PicObject* silhouette = due_silhouette();
     QWindow* window = hub->windowHandle();
     testkit::drag(hub.get(), testkit::grip(picture), QPoint(1000, 1000));
-    QTRY_COMPARE(hub->sound->source(), nea_sound);
+    QTRY_COMPARE(testkit::asked(hub->sound), nea_sound);
     QVERIFY(picture->timer_move->isActive());
 
     const QPoint taken = testkit::centre_in_window(picture);

@@ -188,10 +188,12 @@ void TestKitchen::drop_at(PicObject* thing, QPoint corner)
 // cannot slip under the pointer before the press.
 void TestKitchen::drop_with_pointer_at(PicObject* thing, QPoint pointer)
 {
+    // The drop's sound replaces it without holding the game. Let load first: the hand moves on
+    // meanwhile, and may come to lie over a point found before.
+    testkit::let_sound_load(level->sound);
     const QPoint from = thing == level->tazik[6] ? thing->pos() + QPoint(thing->width() / 2, 4)
                                                  : testkit::grip(thing);
     QVERIFY2(level->childAt(from) == thing, qPrintable(thing->objectName() + " is covered"));
-    testkit::let_sound_load(level->sound); // the drop's sound replaces it without holding the game
     testkit::drag(level.get(), from, pointer);
 }
 
@@ -206,7 +208,7 @@ void TestKitchen::refused(PicObject* thing, QPoint at, Hold hold)
     else
         drop_with_pointer_at(thing, at);
     QCOMPARE(level->STATUS_LEVEL, stage);
-    QTRY_COMPARE(level->sound->source(), nea_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), nea_sound);
     QVERIFY(finish_glide(thing));
 }
 
@@ -425,7 +427,7 @@ void TestKitchen::everyStageTakesOnlyItsRightDrop()
             break;
         QCOMPARE(level->NUMBER_PRODUKT, stage + 1);
         QCOMPARE(visible_thoughts(), QList<PicObject*>{level->produkt_mysl[stage + 1]});
-        QTRY_COMPARE(level->sound->source(), yes_sound);
+        QTRY_COMPARE(testkit::asked(level->sound), yes_sound);
         if (stage == 0) {
             QCOMPARE(level->tazik[0]->pos(), basin_on_table);
             QCOMPARE(level->CURRENT_OBJECT, 100);
@@ -441,7 +443,7 @@ void TestKitchen::everyStageTakesOnlyItsRightDrop()
     QVERIFY(level->mysl->isHidden());
     QVERIFY(level->button_back->isHidden());
     QCOMPARE(level->CURRENT_OBJECT, 100);
-    QTRY_COMPARE(level->sound->source(), show_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), show_sound);
 }
 
 // The empty basin counts by its top-left corner: over the table, from half the table's height
@@ -563,7 +565,7 @@ void TestKitchen::pressesThatTakeNothingUp()
     QCOMPARE(after, places);
     QCOMPARE(level->hand->isVisible(), hand_shown && hand_stays);
     QTest::qWait(50); // a sound asked for would have started by now
-    QVERIFY(level->sound->source().isEmpty());
+    QVERIFY(testkit::asked(level->sound).isEmpty());
 }
 
 // After a wrong drop of the basin it is still taken up: a drag that starts on the background
@@ -587,7 +589,7 @@ void TestKitchen::backgroundDragMovesWhatWasTakenUpBefore()
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, onto);
     QCOMPARE(level->STATUS_LEVEL, 1);
     QCOMPARE(basin->pos(), basin_on_table);
-    QTRY_COMPARE(level->sound->source(), yes_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), yes_sound);
     QTest::qWait(50);
     QCOMPARE(basin->pos(), basin_on_table);
 }
@@ -602,10 +604,10 @@ void TestKitchen::backgroundClickAfterARightDropSendsTheHiddenIngredientHome()
         return;
     PicObject* milk = level->produkt[0];
     QCOMPARE(level->CURRENT_OBJECT, 0);
-    QTRY_COMPARE(level->sound->source(), yes_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), yes_sound);
 
     testkit::click(level.get(), testkit::free_point(level->background));
-    QTRY_COMPARE(level->sound->source(), nea_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), nea_sound);
     QCOMPARE(level->CURRENT_OBJECT, 100);
     QCOMPARE(level->STATUS_LEVEL, 2);
     QCOMPARE(level->NUMBER_PRODUKT, 2);
@@ -764,7 +766,7 @@ void TestKitchen::finaleFadesInBouncesAndReportsLevelFour()
         // tick once before it was stopped.
         const int faded = level->kolobok->pixmap1.toImage().pixelColor(48, 45).alpha();
         QVERIFY(faded <= 1);
-        QTRY_COMPARE(level->sound->source(), show_sound);
+        QTRY_COMPARE(testkit::asked(level->sound), show_sound);
 
         for (int i = faded; i < 254; ++i)
             tick(level->timer_show_kolobok);
@@ -777,9 +779,10 @@ void TestKitchen::finaleFadesInBouncesAndReportsLevelFour()
         QCOMPARE(level->kolobok->pixmap1.toImage().pixelColor(48, 45).alpha(), 255);
         stop_bounce_clock();
         // Loaded once the player has let go of the show's sound, which still plays.
-        QTRY_COMPARE(level->sound->source(), knock_sound);
+        QTRY_COMPARE(testkit::asked(level->sound), knock_sound);
         QTest::qWait(20);
-        QCOMPARE(level->sound->source(), knock_sound); // ready, not replaced by the earlier sound
+        // Ready, not replaced by the earlier sound.
+        QCOMPARE(testkit::asked(level->sound), knock_sound);
         silence_knock(level->sound);
 
         QSignalSpy next(level.get(), &Level_03::next_level);

@@ -569,14 +569,14 @@ void TestPortrait::winColoursAllSevenAndReportsLevelFiveAfterNineSeconds()
         coloured.append(7);
         QCOMPARE(visible_layers(level.get()), coloured);
         if (step < 6) {
-            QTRY_COMPARE(level->sound->source(), yes_sound);
+            QTRY_COMPARE(testkit::asked(level->sound), yes_sound);
             QCOMPARE(visible_thoughts(level.get()), QList<int>{level->value_m[step + 1]});
             QVERIFY(level->mysl->isVisible());
             QVERIFY(!level->bubbles);
         }
     }
     QCOMPARE(level->STEP, 7);
-    QTRY_COMPARE(level->sound->source(), ura_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), ura_sound);
     QVERIFY(!level->mysl->isVisible());
     QVERIFY(!level->button_back->isVisible());
     QVERIFY(level->bubbles);
@@ -616,7 +616,7 @@ void TestPortrait::winThroughTheShellAddsTheGranddaughter()
     portrait->victory_timer->stop();
     QVERIFY(!testkit::shows_figure(hub, granddaughter_in_chain));
 
-    QTRY_COMPARE(portrait->sound->source(), ura_sound);
+    QTRY_COMPARE(testkit::asked(portrait->sound), ura_sound);
     let_sound_load(portrait->sound); // the shell deletes the level, and its player, in the tick
     tick(portrait->victory_timer);
     QVERIFY(portrait.isNull());
@@ -682,7 +682,7 @@ void TestPortrait::refusedDropsSendThePencilBackHome()
     QCOMPARE(level->ACTIVE_PEN, 7);
     QCOMPARE(visible_layers(level.get()), QList<int>{7});
     QCOMPARE(visible_thoughts(level.get()), QList<int>{w});
-    QTRY_COMPARE(level->sound->source(), nea_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), nea_sound);
     QVERIFY(finish_glide(pen));
     QCOMPARE(first_step.x(), at.x());
     QVERIFY(std::abs(first_step.y() - at.y()) <= 1);
@@ -747,7 +747,7 @@ void TestPortrait::rightButtonTakesNoPencil()
     QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, middle_of(w));
     QCOMPARE(level->STEP, 0);
     QCOMPARE(visible_layers(level.get()), QList<int>{7});
-    QTRY_COMPARE(level->sound->source(), nea_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), nea_sound);
     QCOMPARE(pen->pos(), home);
     QVERIFY(!pen->timer_move->isActive());
 }
@@ -785,7 +785,7 @@ void TestPortrait::pressesOffThePencilsMoveNothing()
     QCOMPARE(bool(level->hand), !hand_goes);
     QTest::mouseMove(window, middle_of(level->value_m[0]));
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, middle_of(level->value_m[0]));
-    QTRY_COMPARE(level->sound->source(), nea_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), nea_sound);
     QVERIFY(finish_glide(level->pens[7]));
     QCOMPARE(sprite_geometries(level.get()), before);
     QCOMPARE(level->STEP, 0);
@@ -916,7 +916,7 @@ void TestPortrait::afterTheWinPressesAndReleasesChangeNothing()
     if (QTest::currentTestFailed())
         return;
     level->victory_timer->stop();
-    QTRY_COMPARE(level->sound->source(), ura_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), ura_sound);
     forget_sound(level->sound);
     const QList<QRect> before = sprite_geometries(level.get());
 
@@ -928,7 +928,7 @@ void TestPortrait::afterTheWinPressesAndReleasesChangeNothing()
     QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, QPoint(1150, 470));
     QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, QPoint(1150, 470));
     QTest::qWait(20);
-    QCOMPARE(level->sound->source(), QUrl());
+    QCOMPARE(testkit::asked(level->sound), QUrl());
     QCOMPARE(level->STEP, 7);
     QCOMPARE(visible_layers(level.get()), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     QCOMPARE(sprite_geometries(level.get()), before);

@@ -225,9 +225,11 @@ QList<QPoint> TestPuzzle::piece_places() const
 // and to the left of the pointer, is at `corner`.
 void TestPuzzle::drop_at(int piece, QPoint corner)
 {
+    // The drop's sound replaces it without holding the game. Let load first: the hand glides on
+    // meanwhile, and may come to lie over a point found before.
+    testkit::let_sound_load(level->sound);
     const QPoint from = testkit::grip(level->pazl[piece]);
     QVERIFY2(from.x() >= 0, qPrintable(QStringLiteral("piece %1 is covered").arg(piece)));
-    testkit::let_sound_load(level->sound); // the drop's sound replaces it without holding the game
     testkit::drag(level, from, corner + half_piece);
 }
 
@@ -257,7 +259,7 @@ void TestPuzzle::refused(int piece, QPoint corner)
     drop_at(piece, corner);
     QCOMPARE(level->ACTIVE_PAZL, 100);
     QCOMPARE(sprite->timer_move->interval(), 1);
-    QTRY_COMPARE(level->sound->source(), nea_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), nea_sound);
     QVERIFY(!sprite->timer_move->isActive() || tick_until_arrival(sprite, 500));
     disconnect(watch);
     QCOMPARE(sprite->pos(), slot(piece));
@@ -458,7 +460,7 @@ void TestPuzzle::pieceSnapsWithinHalfACell()
         drop_at(4, corner);
         QCOMPARE(level->pazl[4]->pos(), cell_corner(4));
         QVERIFY(!level->pazl[4]->timer_move->isActive());
-        QTRY_COMPARE(level->sound->source(), yes_sound);
+        QTRY_COMPARE(testkit::asked(level->sound), yes_sound);
     } else {
         refused(4, corner);
     }
@@ -568,7 +570,7 @@ void TestPuzzle::pressesThatTakeNoPieceStillCheckThePicture()
 
     QVERIFY(level->timer_victory);
     QCOMPARE(level->ACTIVE_PAZL, 100);
-    QTRY_COMPARE(level->sound->source(), bark_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), bark_sound);
 }
 
 // All nine placed by mouse: the last piece's confirming sound gives way at once to the bark, the
@@ -577,6 +579,7 @@ void TestPuzzle::pressesThatTakeNoPieceStillCheckThePicture()
 // the first; the third stops the sound and reports level 6, once.
 void TestPuzzle::wholePictureWinsWithTheBarkAndThreeRuns()
 {
+    const testkit::RealMedia real_media; // what the player itself is given, and its state
     build();
     for (int i = 0; i < 8 && !QTest::currentTestFailed(); ++i)
         place(i);
@@ -601,7 +604,7 @@ void TestPuzzle::wholePictureWinsWithTheBarkAndThreeRuns()
     QVERIFY(runner->isVisible());
     QVERIFY(runner->movie);
     QCOMPARE(runner->movie->fileName(), QStringLiteral(":/resource/lev_05/dog1.gif"));
-    QTRY_COMPARE(level->sound->source(), bark_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), bark_sound);
     QCOMPARE(sources.count(), 1); // the confirming sound was never given to the player
     QVERIFY(level->mysl->isVisible());
     QVERIFY(level->button_back->isVisible());
@@ -614,7 +617,7 @@ void TestPuzzle::wholePictureWinsWithTheBarkAndThreeRuns()
         tick(clock);
         QVERIFY(level->mysl->isHidden());
         QVERIFY(level->button_back->isHidden());
-        QCOMPARE(level->sound->source(), bark_sound);
+        QCOMPARE(testkit::asked(level->sound), bark_sound);
         QCOMPARE(next.count(), repeat == 3 ? 1 : 0);
         // The run begins again from the right edge, at its own speed.
         tick(runner->timer_move);
@@ -637,7 +640,7 @@ void TestPuzzle::eachWinNeedsItsOwnThreeRepeats()
         QTimer* clock = stop_victory_clock();
         QVERIFY(clock);
         testkit::let_sound_load(level->sound);
-        QTRY_COMPARE(level->sound->source(), bark_sound);
+        QTRY_COMPARE(testkit::asked(level->sound), bark_sound);
         testkit::let_sound_load(level->sound);
         QSignalSpy next(level, &Level_05::next_level);
         tick(clock);
@@ -669,7 +672,7 @@ void TestPuzzle::piecesStayDraggableDuringTheWin()
     QCOMPARE(level->timer_victory, clock);
     QCOMPARE(level->dog_victory, runner);
     QCOMPARE(level->findChildren<PicObject*>().size(), sprites); // no second running dog
-    QTRY_COMPARE(level->sound->source(), yes_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), yes_sound);
 
     testkit::let_sound_load(level->sound);
     QSignalSpy next(level, &Level_05::next_level);

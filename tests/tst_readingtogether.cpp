@@ -1,3 +1,4 @@
+#include "animationstore.h"
 #include "level_01.h"
 #include "level_02.h"
 #include "level_03.h"
@@ -10,12 +11,16 @@
 #include "picobject.h"
 #include "testkit.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMovie>
 #include <QPixmap>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <QtTest>
 
@@ -78,6 +83,27 @@ void compare_pictures(const QPixmap& together, const QPixmap& at_once)
     QCOMPARE(together.isNull(), at_once.isNull());
     QCOMPARE(together.hasAlphaChannel(), at_once.hasAlphaChannel());
     QCOMPARE(together.toImage(), at_once.toImage());
+}
+
+// An animation played from its sprite's store shows its first frame once the store's helper thread
+// has stored it, which on a busy machine can be well after the screen is built. Waits for that
+// without turning the event loop, so that no glide or other animation moves on, and then hands the
+// frames to the sprites; false if a store has not stored its first frame within ten seconds.
+bool show_first_stored_frames(const QWidget* screen)
+{
+    const QDeadlineTimer limit(10000);
+    const QList<QObject*> parts = screen->findChildren<QObject*>();
+    for (const QObject* part : parts) {
+        // Not a Q_OBJECT class: qobject_cast would take any object for one.
+        const auto* animation = dynamic_cast<const StoredAnimation*>(part);
+        while (animation && !animation->store().has(0)) {
+            if (limit.hasExpired())
+                return false;
+            QThread::msleep(1);
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return true;
 }
 
 // How many sprites of `screen` hold a picture, and how many of them show one.
@@ -266,6 +292,8 @@ void TestReadingTogether::screenLooksAsWhenReadAtOnce()
     }
     at_once->showFullScreen();
     together->showFullScreen();
+    QVERIFY(show_first_stored_frames(at_once.get()));
+    QVERIFY(show_first_stored_frames(together.get()));
     const QImage expected = at_once->grab().toImage();
     const QImage seen = together->grab().toImage();
     QCOMPARE(seen.size(), QSize(1920, 1080));

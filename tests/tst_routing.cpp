@@ -302,7 +302,7 @@ void TestRouting::endButtonRestartsWithAFreshHub()
         return;
     win_level(7);
     QPointer<Level_01> old_hub = window->lev_01;
-    QTRY_VERIFY_WITH_TIMEOUT(old_hub->button_end->isVisible(), 20000); // the end screen, after 4 s
+    QVERIFY(PlayByInput::celebrate(old_hub.data())); // the end screen, its clock ticked
 
     // Clicked, not pressed through the window: the stand-in for the hub's win leaves the task's
     // silhouettes in place, where the real win takes them away, and one of them may lie over it.

@@ -180,9 +180,9 @@ void TestScreens::win_hub(Level_01* hub)
     const QList<int> order = hub->value_i;
     for (int k = 0; k < 9; ++k) {
         PicObject* picture = hub->vegetable[order[k]];
+        testkit::forget_sound(hub->sound); // before the grip: the hand glides on meanwhile
         const QPoint from = testkit::grip(picture);
         QVERIFY2(from.x() >= 0, "the due picture is covered");
-        testkit::forget_sound(hub->sound);
         testkit::drag(hub, from, hub->vegetable_gray[order[k]]->geometry().center());
         QCOMPARE(hub->CURRENT_OBJECT, std::min(k + 1, 8));
     }
@@ -199,9 +199,9 @@ void TestScreens::win_portrait(Level_04* portrait)
 {
     for (int step = 0; step < 7; ++step) {
         const int region = portrait->value_m[step];
+        testkit::forget_sound(portrait->sound); // before the grip: the hand glides on meanwhile
         const QPoint from = testkit::grip(portrait->pens[region]);
         QVERIFY2(from.x() >= 0, "the wished pencil is covered");
-        testkit::forget_sound(portrait->sound);
         testkit::drag(portrait, from,
                       testkit::painted_region_middle(portrait->vnuchka_holst[region], region));
         QVERIFY2(portrait->STEP == step + 1, qPrintable(QStringLiteral("region %1").arg(region)));
@@ -220,9 +220,9 @@ void TestScreens::win_puzzle(Level_05* puzzle)
     for (int i = 0; i < 9; ++i) {
         for (int attempt = 0; attempt < 3 && puzzle->pazl[i]->pos() != puzzle->panel[i]->pos();
              ++attempt) {
+            testkit::forget_sound(puzzle->sound); // before the grip: the hand glides on meanwhile
             const QPoint from = testkit::grip(puzzle->pazl[i]);
             QVERIFY2(from.x() >= 0, qPrintable(QStringLiteral("piece %1 is covered").arg(i)));
-            testkit::forget_sound(puzzle->sound);
             testkit::drag(puzzle, from, puzzle->panel[i]->geometry().center());
             QVERIFY(testkit::finish_glide(puzzle->pazl[i])); // sent back when the hand took it
         }

@@ -296,12 +296,12 @@ void TestShed::collect(Level_02* level, int upto)
         QVERIFY(!level->hand);
         QCOMPARE(tool->size(), thought);
         if (s < 7) {
-            QTRY_COMPARE(level->sound->source(), yes_sound);
+            QTRY_COMPARE(testkit::asked(level->sound), yes_sound);
             QCOMPARE(level->STEP_NUMBER, s + 1);
             QCOMPARE(wishes_in_bubble(level), QList<int>{level->value_m[s + 1]});
             QCOMPARE(level->instruments_mysl[level->value_m[s + 1]]->pos(), QPoint(80, 90));
         } else {
-            QTRY_COMPARE(level->sound->source(), salut_sound);
+            QTRY_COMPARE(testkit::asked(level->sound), salut_sound);
             QCOMPARE(level->STEP_NUMBER, 7);
         }
         QVERIFY2(tick_until_heard(tool, arrived), qPrintable(tool->objectName()));
@@ -577,7 +577,7 @@ void TestShed::wrongPressesAreRefusedAndChangeNoProgress()
     }
 
     press(level.get(), at, button);
-    QTRY_COMPARE(level->sound->source(), nea_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), nea_sound);
     QVERIFY(!level->hand);
     QCOMPARE(level->STEP_NUMBER, step);
     QCOMPARE(tool_geometries(level.get(), gliding), before);
@@ -622,7 +622,7 @@ void TestShed::pressesOnTheSceneryDoNothing()
 
     press(level.get(), at, button);
     QTest::qWait(50);
-    QVERIFY(level->sound->source().isEmpty());
+    QVERIFY(testkit::asked(level->sound).isEmpty());
     QVERIFY(hand);
     QCOMPARE(level->hand, hand.data());
     QVERIFY(hand->timer_move->isActive());
@@ -649,7 +649,7 @@ void TestShed::wishedToolCanBeTakenWhileThePreviousOneGlides()
     press(level.get(), testkit::grip(second));
     QVERIFY(first->timer_move->isActive());
     QVERIFY(second->timer_move->isActive());
-    QTRY_COMPARE(level->sound->source(), yes_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), yes_sound);
     QCOMPARE(level->STEP_NUMBER, 2);
     QCOMPARE(wishes_in_bubble(level.get()), QList<int>{level->value_m[2]});
 
@@ -688,7 +688,7 @@ void TestShed::lastToolClickedDuringTheFireworkWinsAgain()
 
     QSignalSpy arrived(last, &PicObject::move_end);
     press(level.get(), at);
-    QTRY_COMPARE(level->sound->source(), salut_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), salut_sound);
     QCOMPARE(level->STEP_NUMBER, 7);
     QCOMPARE(level->FLAG_LEVEL, 0);
     QVERIFY(first_clock);
@@ -716,7 +716,7 @@ void TestShed::lastToolClickedDuringTheFireworkWinsAgain()
     QVERIFY2(other, "every other tool is under the firework");
     const QRect other_place = other->geometry();
     press(level.get(), other_at);
-    QTRY_COMPARE(level->sound->source(), nea_sound);
+    QTRY_COMPARE(testkit::asked(level->sound), nea_sound);
     QCOMPARE(other->geometry(), other_place);
     QVERIFY(next.isEmpty());
 

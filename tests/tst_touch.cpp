@@ -112,10 +112,10 @@ void TestTouch::fingerDropsAPictureOnItsSilhouette()
     PicObject* picture = hub->vegetable[hub->value_i[0]];
     const PicObject* silhouette = hub->vegetable_gray[hub->value_i[0]];
     const QPoint home = picture->pos();
+    testkit::forget_sound(hub->sound); // before the grip: the hand glides on meanwhile
     const QPoint from = testkit::grip(picture);
     QVERIFY(from.x() >= 0);
     PressWatch watch(hub.get());
-    testkit::forget_sound(hub->sound);
 
     testkit::touch_drag(hub.get(), from, silhouette->geometry().center());
     expect_one_press_from_touch(watch);
@@ -124,7 +124,7 @@ void TestTouch::fingerDropsAPictureOnItsSilhouette()
     QCOMPARE(hub->CURRENT_OBJECT, 1);
     QVERIFY(!hub->CURRENT_OBJECT_ACTIVE);
     QVERIFY(!hub->help); // the finger's press took the hand away, as a mouse's does
-    QTRY_COMPARE(hub->sound->source(), yes_sound);
+    QTRY_COMPARE(testkit::asked(hub->sound), yes_sound);
     level = std::move(hub);
 }
 
@@ -135,10 +135,10 @@ void TestTouch::fingerColoursARegionOfThePortrait()
     QVERIFY(portrait);
     const int region = portrait->value_m[0];
     QPointer<PicObject> pen = portrait->pens[region];
+    testkit::forget_sound(portrait->sound); // before the grip: the hand glides on meanwhile
     const QPoint from = testkit::grip(pen);
     QVERIFY(from.x() >= 0);
     PressWatch watch(portrait.get());
-    testkit::forget_sound(portrait->sound);
 
     testkit::touch_drag(portrait.get(), from,
                         testkit::painted_region_middle(portrait->vnuchka_holst[region], region));
@@ -147,7 +147,7 @@ void TestTouch::fingerColoursARegionOfThePortrait()
     QVERIFY(pen.isNull()); // used up on the region
     QVERIFY(portrait->vnuchka_holst[region]->isVisible());
     QCOMPARE(portrait->ACTIVE_PEN, 7);
-    QTRY_COMPARE(portrait->sound->source(), yes_sound);
+    QTRY_COMPARE(testkit::asked(portrait->sound), yes_sound);
     level = std::move(portrait);
 }
 
@@ -157,17 +157,17 @@ void TestTouch::fingerPutsAPieceIntoItsCell()
     auto puzzle = shown_level<Level_05>(3);
     QVERIFY(puzzle);
     PicObject* piece = puzzle->pazl[4];
+    testkit::forget_sound(puzzle->sound); // before the grip: the hand glides on meanwhile
     const QPoint from = testkit::grip(piece);
     QVERIFY(from.x() >= 0);
     PressWatch watch(puzzle.get());
-    testkit::forget_sound(puzzle->sound);
 
     testkit::touch_drag(puzzle.get(), from, puzzle->panel[4]->geometry().center());
     expect_one_press_from_touch(watch);
     QCOMPARE(piece->pos(), puzzle->panel[4]->pos());
     QCOMPARE(puzzle->ACTIVE_PAZL, 100);
     QVERIFY(!piece->timer_move->isActive());
-    QTRY_COMPARE(puzzle->sound->source(), yes_sound);
+    QTRY_COMPARE(testkit::asked(puzzle->sound), yes_sound);
     level = std::move(puzzle);
 }
 
