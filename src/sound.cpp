@@ -33,19 +33,21 @@ void forget_output(QObject* output)
     outputs().removeIf([output](const QPointer<QAudioOutput>& o) { return !o || o == output; });
 }
 
-// How long a cut-off sound plays on, unheard, from its beginning before the player is stopped. Qt
-// 6.4's Linux media back end stops a player by waiting, on the GUI thread, for it to hold a piece
-// of sound ready; near the end of a sound it holds none and only the GUI thread's event loop can
-// hand it more, so the whole game stood still for a second. Started again from its beginning, the
-// sound is read anew by the event loop within a few milliseconds (measured: 5 ms is not always
-// enough, 20 ms nearly always was), and stopping it then takes no time. The player waits again
-// while its sound has not yet moved on from its beginning (see moving()).
-constexpr int settle_ms = 20;
+// How long a cut-off sound is held paused, unheard, before the player is stopped. Qt 6.4's Linux
+// media back end stops a player by pausing it and then waiting, on the GUI thread, until the pause
+// has taken hold, which it only does once a piece of sound has reached the output; on a busy
+// machine, and near the end of a sound, where only the GUI thread's event loop can hand it more,
+// the whole game stood still for up to a second. A pause asked for with pause() is not waited for:
+// the event loop goes on handing the player its sound, the pause takes hold within a few turns,
+// and stopping a player whose pause has taken hold takes no time.
+constexpr int pause_ms = 40;
+// The same for a player let go of with its screen: nothing waits for it, so it is given more time.
+constexpr int retire_pause_ms = 300;
 
-// How many times at most the player waits, settle_ms each time, for a sound that is still loading
-// or has not yet moved on from its beginning, before it is stopped all the same: a sound that never
-// loads must not hold the player.
-constexpr int settle_waits = 25;
+// How long, and how many times at most, the player waits again for a sound that is still loading
+// before it is stopped all the same: a sound that never loads must not hold the player.
+constexpr int load_wait_ms = 20;
+constexpr int load_waits = 25;
 
 // The bytes of a sound, handed out again from the first as soon as the last has been read: a
 // stream that never runs dry and never ends.
@@ -172,19 +174,10 @@ bool Sound::loading() const
 }
 
 // True while stopping the player, giving it another sound or deleting it would keep the game
-// waiting for it to settle (see settle_ms).
+// waiting for it to settle (see pause_ms).
 bool Sound::busy() const
 {
     return player->playbackState() == QMediaPlayer::PlayingState || loading();
-}
-
-// True once the player's sound, started again from its beginning, has played on a little, or
-// once a sound that is not playing (only loaded, or with no device to play on) has loaded.
-bool Sound::moving() const
-{
-    if (loading())
-        return false;
-    return player->position() > 0 || player->playbackState() != QMediaPlayer::PlayingState;
 }
 
 void Sound::set_muted(bool muted)
@@ -201,12 +194,13 @@ void Sound::forget_pending()
     pending.clear();
 }
 
-// Stops the player once its sound moves, or after `waits_left` more waits; then runs `then`.
-void Sound::wait_to_stop(std::function<void()> then, int waits_left)
+// Stops the player after `delay_ms`, or once its sound has loaded, at most `waits_left` waits later;
+// then runs `then`.
+void Sound::wait_to_stop(std::function<void()> then, int delay_ms, int waits_left)
 {
-    QTimer::singleShot(settle_ms, this, [this, then = std::move(then), waits_left] {
-        if (!moving() && waits_left > 0) {
-            wait_to_stop(then, waits_left - 1);
+    QTimer::singleShot(delay_ms, this, [this, then = std::move(then), waits_left] {
+        if (loading() && waits_left > 0) {
+            wait_to_stop(then, load_wait_ms, waits_left - 1);
             return;
         }
         player->stop();
@@ -214,15 +208,15 @@ void Sound::wait_to_stop(std::function<void()> then, int waits_left)
     });
 }
 
-// Cuts off the sound that plays, unheard from here, and stops the player once it can be stopped
-// without waiting; then runs `then`. A sound still loading is never started.
-void Sound::settle(std::function<void()> then)
+// Cuts off the sound that plays, unheard from here, by pausing it, and stops the player once its
+// pause has taken hold (see pause_ms); then runs `then`. A sound still loading is never started.
+void Sound::settle(std::function<void()> then, int delay_ms)
 {
     start_on_load = false;
     set_muted(true);
-    if (!loading())
-        player->setPosition(0);
-    wait_to_stop(std::move(then), settle_waits);
+    if (player->playbackState() == QMediaPlayer::PlayingState)
+        player->pause();
+    wait_to_stop(std::move(then), delay_ms, load_waits);
 }
 
 // The sound that plays is cut off, and the pending one, if any, given once that is done.
@@ -231,11 +225,13 @@ void Sound::cut_off()
     if (cutting)
         return; // already on its way
     cutting = true;
-    settle([this] {
-        cutting = false;
-        if (has_pending)
-            start_pending();
-    });
+    settle(
+        [this] {
+            cutting = false;
+            if (has_pending)
+                start_pending();
+        },
+        pause_ms);
 }
 
 void Sound::start_pending()
@@ -442,10 +438,12 @@ void Sound::retire(QMediaPlayer*& player, QAudioOutput*& output)
     retired->setParent(retirement());
     if (output)
         std::exchange(output, nullptr)->setParent(retired); // deleted after the player lets go
-    sound->settle([retired] {
-        release(retired);
-        retired->deleteLater();
-    });
+    sound->settle(
+        [retired] {
+            release(retired);
+            retired->deleteLater();
+        },
+        retire_pause_ms);
 }
 
 int Sound::retiring()

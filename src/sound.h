@@ -116,13 +116,12 @@ private:
     void start_once_loaded();
     void answer_loading(int status);
     void reload();
-    void settle(std::function<void()> then);
-    void wait_to_stop(std::function<void()> then, int waits_left);
+    void settle(std::function<void()> then, int delay_ms);
+    void wait_to_stop(std::function<void()> then, int delay_ms, int waits_left);
     void set_muted(bool muted);
     void forget_pending();
     bool busy() const;
     bool loading() const;
-    bool moving() const;
 
     QMediaPlayer* const player; // the parent
 
