@@ -83,10 +83,18 @@ void let_sound_load(QMediaPlayer* player)
 void forget_sound(QMediaPlayer* player)
 {
     let_sound_load(player);
+    // A sound that still plays is cut off the way the game cuts one off, and the player given
+    // nothing only once it has stopped: taken from a player that plays, the sound holds the whole
+    // program while the media back end stops it, on a busy machine for over a third of a second.
+    Sound* sound = Sound::of(player);
+    sound->stop();
+    const QDeadlineTimer limit(2000);
+    while (player->playbackState() == QMediaPlayer::PlayingState && !limit.hasExpired())
+        QTest::qWait(5);
     player->setSource(QUrl());
     // Loading no sound leaves the Sound asked for nothing; the player, already given nothing, is
     // not held by it.
-    Sound::of(player)->load(QString());
+    sound->load(QString());
 }
 
 RealMedia::RealMedia()

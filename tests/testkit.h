@@ -127,9 +127,9 @@ private:
 // and this costs nothing.
 void let_sound_load(QMediaPlayer* player);
 
-// Lets the player's sound finish loading and then forgets it: the next sound asked for shows in
-// asked() (and in the player's source), and it replaces no stream, which Qt 6.4's Linux media back
-// end can take a second over while the old sound still plays.
+// Lets the player's sound finish loading, cuts it off if it plays, and then forgets it: the next
+// sound asked for shows in asked() (and in the player's source), and it replaces no stream, which
+// Qt 6.4's Linux media back end can take a second over while the old sound still plays.
 void forget_sound(QMediaPlayer* player);
 
 // The hub's happy end counts its calls for the whole run, not for one hub: an ending that a test
