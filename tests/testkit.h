@@ -128,7 +128,8 @@ private:
 void let_sound_load(QMediaPlayer* player);
 
 // Lets the player's sound finish loading and then forgets it, the way its Sound lets go of a sound
-// without keeping the game waiting: the next sound asked for shows in the player's source.
+// without keeping the game waiting: nothing is asked for any more, and the next sound asked for
+// shows in asked() and in the player's source.
 void forget_sound(QMediaPlayer* player);
 
 // The hub's happy end counts its calls for the whole run, not for one hub: an ending that a test
