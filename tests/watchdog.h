@@ -18,9 +18,16 @@ class Watchdog
 public:
     // The holds of the media back end that freeze the game last 400 ms and more (its fixed waits
     // are 400 to 1000 ms); a busy machine stretches a turn of the event loop to some tens of
-    // milliseconds, a hundred or two at the very worst under the sanitizers.
+    // milliseconds, a hundred or two at the very worst.
     static constexpr int notice_ms = 50;
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers, on a machine whose every core is busy, one paint of a whole screen
+    // takes up to half a second; the back end's waits are fixed ones, and the plain build, which
+    // runs the same tests, catches them at 350 ms.
+    static constexpr int fault_ms = 900;
+#else
     static constexpr int fault_ms = 350;
+#endif
 
     explicit Watchdog(int fault_after_ms = fault_ms);
     ~Watchdog();
