@@ -174,10 +174,11 @@ bool Sound::loading() const
 }
 
 // True while stopping the player, giving it another sound or deleting it would keep the game
-// waiting for it to settle (see pause_ms).
+// waiting for it to settle (see pause_ms): a sound that is being cut off is paused, but its pause
+// may not have taken hold yet.
 bool Sound::busy() const
 {
-    return player->playbackState() == QMediaPlayer::PlayingState || loading();
+    return player->playbackState() == QMediaPlayer::PlayingState || loading() || cutting;
 }
 
 void Sound::set_muted(bool muted)

@@ -1,8 +1,8 @@
 // The game's sounds played through a sound server's null sink (run by tests/with-null-sink.sh) in
 // every way the game plays them: to their end, cut off by the next one early, midway and just
 // before their end, started again after their end, stopped, restarted while they play, and let go
-// of with their screen. Whatever the moment, the game never stands still: a watchdog finds any
-// hold of the GUI thread.
+// of with their screen, also while they are being cut off. Whatever the moment, the game never
+// stands still: a watchdog finds any hold of the GUI thread.
 
 #include "sound.h"
 #include "testkit.h"
@@ -86,6 +86,8 @@ void TestSoundPlay::neverHoldsTheGame_data()
                  {S::replay, {}, 420}, {S::replay, {}, 440}, {S::replay, {}, 1000}};
     QTest::newRow("let go of while playing")
         << Steps{{S::play, yes, 300}, {S::retire, {}, 1000}};
+    QTest::newRow("let go of while being cut off")
+        << Steps{{S::play, yes, 300}, {S::stop, {}, 10}, {S::retire, {}, 1000}};
     QTest::newRow("let go of just before the end")
         << Steps{{S::play, nea, 700}, {S::retire, {}, 1000}};
 }
