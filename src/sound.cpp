@@ -330,7 +330,7 @@ void Sound::load(const QString& url)
 // starts again.
 void Sound::replay()
 {
-    if (no_media || !device())
+    if (no_media || !device() || renew_way())
         return;
     set_muted(false);
     if (player->playbackState() == QMediaPlayer::PlayingState && !loading())
@@ -392,8 +392,20 @@ void Sound::load_endless(const QString& url)
 // replaced, which is what would hold the game with a sound that plays into nowhere.
 void Sound::start()
 {
-    if (!no_media && (endless || device()))
-        player->play();
+    if (no_media || !(endless || device()) || renew_way())
+        return;
+    player->play();
+}
+
+// A player given its sound before the sound server came back holds a way to a server that is gone
+// or was never there: replaying or starting that sound on it stays silent. Such a sound is played
+// afresh instead, from its beginning, on a new way (start_pending()). True where it is.
+bool Sound::renew_way()
+{
+    if (!stale || endless || asked_for.isEmpty())
+        return false;
+    play(asked_for.toString());
+    return true;
 }
 
 void Sound::pause()

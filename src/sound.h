@@ -111,6 +111,7 @@ private:
 
     void give(const QUrl& url);
     void find_server();
+    bool renew_way();
     void start_pending();
     void cut_off();
     void start_once_loaded();

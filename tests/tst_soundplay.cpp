@@ -12,6 +12,7 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -47,6 +48,8 @@ private slots:
     void neverHoldsTheGame_data();
     void neverHoldsTheGame();
     void aTestRunCanListenToNothing();
+    void aSoundGivenBeforeTheServerCameBackIsGivenAnew_data();
+    void aSoundGivenBeforeTheServerCameBackIsGivenAnew();
 };
 
 void TestSoundPlay::initTestCase()
@@ -146,6 +149,44 @@ void TestSoundPlay::aTestRunCanListenToNothing()
     QCOMPARE(player->source(), QUrl());
     QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
     QVERIFY(!Sound::of(player)->waiting());
+}
+
+// After the sound server has come back, a sound the player was given before is played on a new way
+// to the server, whether it is replayed (level 3's knock) or started again (level 5's bark): the
+// player is given it afresh, and it plays.
+void TestSoundPlay::aSoundGivenBeforeTheServerCameBackIsGivenAnew_data()
+{
+    QTest::addColumn<bool>("replayed");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("replayed") << true << tuk;
+    QTest::newRow("started again") << false << yes;
+}
+
+void TestSoundPlay::aSoundGivenBeforeTheServerCameBackIsGivenAnew()
+{
+    QFETCH(bool, replayed);
+    QFETCH(QString, url);
+    if (!Sound::device())
+        QSKIP("no sound output to play through");
+    QObject screen;
+    QMediaPlayer* player = nullptr;
+    QAudioOutput* output = nullptr;
+    Sound::make(&screen, player, output, 1.0f);
+    std::unique_ptr<QAudioOutput> owned(output);
+    Sound* sound = Sound::of(player);
+    sound->load(url);
+    QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::LoadedMedia, 5000);
+
+    Sound::server_back();
+    QSignalSpy given(player, &QMediaPlayer::sourceChanged);
+    replayed ? sound->replay() : sound->start();
+    QTRY_VERIFY_WITH_TIMEOUT(given.size() >= 2, 5000);
+    QCOMPARE(given.at(0).at(0).toUrl(), QUrl());
+    QCOMPARE(given.last().at(0).toUrl(), QUrl(url));
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackState(), QMediaPlayer::PlayingState, 5000);
+    QCOMPARE(sound->asked(), QUrl(url));
+    output = owned.release();
+    Sound::retire(player, output);
 }
 
 QTEST_MAIN(TestSoundPlay)
