@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <poll.h>
@@ -47,6 +48,13 @@ double ms_since(Clock::time_point t0)
 void sleep_ms(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Removes a scratch folder of the bench's own; one that cannot be removed is left behind.
+void remove_tree(const std::string& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 // A child process with its standard output on a pipe.
@@ -320,7 +328,7 @@ public:
     {
         end(server);
         if (!folder.empty())
-            std::system(("rm -rf '" + folder + "'").c_str());
+            remove_tree(folder);
     }
     const std::vector<std::string>& env() const { return variables; }
     bool plays() const { return !variables.empty(); }
@@ -490,7 +498,7 @@ double asset_seconds()
         if (std::system(assets.c_str()) == 0)
             seconds = ms_since(t0) / 1000.0;
     }
-    std::system(("rm -rf '" + tree + "'").c_str());
+    remove_tree(tree);
     return seconds;
 }
 
