@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cmath>
+
 QString CatalogueEntry::folder() const
 {
     return path.section('/', 0, 0);
@@ -77,7 +80,17 @@ QList<QSize> CatalogueEntry::shownShapes() const
 QSize CatalogueEntry::drawingShape() const
 {
     const QList<QSize> shapes = shownShapes();
-    return shapes.isEmpty() ? size : shapes.first();
+    if (shapes.size() < 2)
+        return shapes.isEmpty() ? size : shapes.first();
+    // One drawing serves every shape: made for the one halfway (by ratio) between the widest and
+    // the narrowest, it is squeezed alike in the two that suffer most, and no more than that in
+    // any other.
+    const auto aspect = [](QSize s) { return double(s.width()) / s.height(); };
+    const auto [narrowest, widest] = std::minmax_element(
+        shapes.cbegin(), shapes.cend(), [&](QSize a, QSize b) { return aspect(a) < aspect(b); });
+    const double middle = std::sqrt(aspect(*narrowest) * aspect(*widest));
+    const int height = shapes.first().height();
+    return QSize(qRound(height * middle), height);
 }
 
 bool parseCatalogueFields(const QStringList& fields, CatalogueEntry* entry, QString* error)

@@ -28,11 +28,12 @@ struct CatalogueEntry
     // "fit=WxH" as a size; invalid when the key is missing or malformed.
     QSize sizeValue(const QString& key) const;
     // "shown=WxH,WxH...": the rectangles a 1920x1080 screen shows the picture in where their shape
-    // is not its file's. The drawing is made for the first (its viewBox has that shape) and
+    // is not its file's. The drawing is made for their shape (its viewBox has that shape) and
     // squeezed into the file, so that the screen's stretch gives it back its proportions. Empty
     // for a picture shown in its file's shape.
     QList<QSize> shownShapes() const;
-    // The shape the drawing is made for: the first shown rectangle, or else the listed size.
+    // The shape the drawing is made for: the one shown rectangle; of several, the shape halfway
+    // by ratio between the widest and the narrowest (as high as the first); else the listed size.
     QSize drawingShape() const;
 };
 

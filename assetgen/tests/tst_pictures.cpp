@@ -54,8 +54,14 @@ void TestPictures::drawingIsStretchedOverTheFile_data()
         << "0 0 200 100" << "a/disc.png picture 100x100 shown=200x100" << QRect(30, 10, 40, 80);
     QTest::newRow("drawn for the file's shape though shown wider")
         << "0 0 100 100" << "a/disc.png picture 100x100 shown=200x100" << QRect(10, 10, 80, 80);
-    QTest::newRow("drawn for a second shown shape: refused")
-        << "0 0 100 200" << "a/disc.png picture 100x100 shown=200x100,100x200" << QRect();
+    QTest::newRow("drawn halfway between the shapes it is shown in")
+        << "0 0 200 100" << "a/disc.png picture 100x100 shown=400x100,100x100"
+        << QRect(30, 10, 40, 80);
+    QTest::newRow("drawn halfway, the narrow shape listed first")
+        << "0 0 200 100" << "a/disc.png picture 100x100 shown=100x100,400x100"
+        << QRect(30, 10, 40, 80);
+    QTest::newRow("drawn for one of several shown shapes: refused")
+        << "0 0 400 100" << "a/disc.png picture 100x100 shown=400x100,100x100" << QRect();
     QTest::newRow("drawn for no shape it has: refused")
         << "0 0 300 100" << "a/disc.png picture 100x100 shown=200x100" << QRect();
 }
