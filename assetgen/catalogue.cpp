@@ -80,6 +80,8 @@ QList<QSize> CatalogueEntry::shownShapes() const
 QSize CatalogueEntry::drawingShape() const
 {
     const QList<QSize> shapes = shownShapes();
+    if (has(QStringLiteral("fileshape")))
+        return size;
     if (shapes.size() < 2)
         return shapes.isEmpty() ? size : shapes.first();
     // One drawing serves every shape: made for the one halfway (by ratio) between the widest and
@@ -91,6 +93,17 @@ QSize CatalogueEntry::drawingShape() const
     const double middle = std::sqrt(aspect(*narrowest) * aspect(*widest));
     const int height = shapes.first().height();
     return QSize(qRound(height * middle), height);
+}
+
+bool CatalogueEntry::shownOutOfShape() const
+{
+    if (size.isEmpty())
+        return false;
+    const double own = double(size.width()) / size.height();
+    const QList<QSize> shapes = shownShapes();
+    return std::any_of(shapes.cbegin(), shapes.cend(), [own](QSize shape) {
+        return qAbs(double(shape.width()) / shape.height() / own - 1) > 0.05;
+    });
 }
 
 bool parseCatalogueFields(const QStringList& fields, CatalogueEntry* entry, QString* error)

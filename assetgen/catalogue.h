@@ -33,8 +33,12 @@ struct CatalogueEntry
     // for a picture shown in its file's shape.
     QList<QSize> shownShapes() const;
     // The shape the drawing is made for: the one shown rectangle; of several, the shape halfway
-    // by ratio between the widest and the narrowest (as high as the first); else the listed size.
+    // by ratio between the widest and the narrowest (as high as the first); else, or where the
+    // line is marked "fileshape" (drawn for the file's own shape on purpose), the listed size.
     QSize drawingShape() const;
+    // True if a rectangle the picture is shown in is wider or narrower than its file by more
+    // than 5 %: there, a drawing made for the file's shape comes out stretched.
+    bool shownOutOfShape() const;
 };
 
 // Parses the fields of one line (already split at white space). Returns false with a reason

@@ -119,15 +119,37 @@ bool writeIconSvg(Job* job)
                                + body.trimmed() + '\n');
 }
 
-// True if a drawing of `viewBox` is made for the file's own shape or for the shape the screens
-// show it in, to within the 2 % by which a silhouette's listed size may differ from its picture's.
-bool drawnForItsShape(const CatalogueEntry& entry, QSizeF viewBox)
+QString sizeText(QSizeF size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// Why a drawing of `viewBox` does not suit the picture of `entry`, or nothing if it does. It must
+// be made for the shape the catalogue says it is drawn for, to within the 2 % by which a
+// silhouette's listed size may differ from its picture's; the file's own shape passes too where no
+// screen shows the picture more than 5 % out of it. A drawing for the file's shape that a screen
+// stretches more is refused unless its line is marked fileshape, so that none is left stretched
+// unnoticed.
+QString refusalOf(const CatalogueEntry& entry, const QString& svg, QSizeF viewBox)
 {
     const auto same = [viewBox](QSize shape) {
-        const double ratio = (viewBox.width() * shape.height()) / (viewBox.height() * shape.width());
+        const double ratio =
+            (viewBox.width() * shape.height()) / (viewBox.height() * shape.width());
         return qAbs(ratio - 1) <= 0.02;
     };
-    return !viewBox.isEmpty() && (same(entry.size) || same(entry.drawingShape()));
+    const QSize wanted = entry.drawingShape();
+    if (!viewBox.isEmpty() && same(wanted))
+        return QString();
+    const bool forTheFile = !viewBox.isEmpty() && same(entry.size);
+    if (forTheFile && !entry.shownOutOfShape())
+        return QString();
+    if (forTheFile)
+        return QStringLiteral(
+                   "%1 is drawn for the file's shape %2, but shown in %3: draw it for %3, "
+                   "or mark its catalogue line fileshape and say why above it")
+            .arg(svg, sizeText(entry.size), sizeText(wanted));
+    return QStringLiteral("%1 is drawn for %2, not for %3 (the file is %4)")
+        .arg(svg, sizeText(viewBox), sizeText(wanted), sizeText(entry.size));
 }
 
 } // namespace
@@ -168,17 +190,11 @@ QImage drawSvg(Job* job, const QString& svg, QSize size, double t, int frame, in
     }
     // The drawing is stretched over the whole file: made for the shape the screens show it in, it
     // is squeezed here and stretched back there.
-    const QSizeF viewBox = renderer.viewBoxF().size();
-    if (!drawnForItsShape(job->entry, viewBox)) {
-        const QSize shape = job->entry.drawingShape();
-        job->error = QStringLiteral("%1 is drawn for %2x%3, not for %4x%5")
-                         .arg(svg)
-                         .arg(viewBox.width())
-                         .arg(viewBox.height())
-                         .arg(shape.width())
-                         .arg(shape.height());
+    // The drawing is stretched over the whole file: made for the shape the screens show it in, it
+    // is squeezed here and stretched back there.
+    job->error = refusalOf(job->entry, svg, renderer.viewBoxF().size());
+    if (!job->error.isEmpty())
         return QImage();
-    }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
