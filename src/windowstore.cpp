@@ -3,6 +3,7 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImageReader>
 #include <QPixmapCache>
 #include <QWidget>
 
@@ -65,6 +66,15 @@ bool HiddenWindowStore::eventFilter(QObject* watched, QEvent* event)
 void install(QObject* owner)
 {
     new HiddenWindowStore(owner);
+}
+
+void make_room_for(const QString& picture)
+{
+    const QSize size = QImageReader(picture).size(); // read from the file's header alone
+    constexpr qint64 bytes_a_pixel = 4;
+    const qint64 kib = qint64(size.width()) * size.height() * bytes_a_pixel / 1024 + 1;
+    if (kib > QPixmapCache::cacheLimit())
+        QPixmapCache::setCacheLimit(int(kib));
 }
 
 } // namespace windowstore

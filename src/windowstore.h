@@ -36,6 +36,13 @@ private:
 // Installs it on the application, for as long as `owner` lives.
 void install(QObject* owner);
 
+// Lets Qt's pixmap cache hold `picture` at its file's size, as a style sheet's picture is read.
+// The style reads a style sheet's picture for each look it prepares of a widget (one for each
+// colour group of its palette among them), and the looks share one copy only when the picture is
+// found in the cache: a background larger than the cache would otherwise be held twice, for as
+// long as the widget has its style sheet.
+void make_room_for(const QString& picture);
+
 } // namespace windowstore
 
 #endif // WINDOWSTORE_H

@@ -1,8 +1,12 @@
 // A hidden window gives back the picture it keeps for the screen, and paints itself anew in full
 // when it is shown again; hiding a part of a window that stays on screen gives back nothing. A
-// moment after a window is shown or hidden, the pictures read from files are no longer cached.
+// moment after a window is shown or hidden, the pictures read from files are no longer cached. A
+// hidden screen's background lets go of its picture and shows the very same one when it is back,
+// and however often the style reads a background, it holds one copy of it.
 
 #include "windowstore.h"
+
+#include "levelkit.h"
 
 #include <QBackingStore>
 #include <QLabel>
@@ -46,6 +50,10 @@ private slots:
     void hiddenPartKeepsTheWindowsStore();
     void changeOfScreenLetsGoOfCachedPictures_data();
     void changeOfScreenLetsGoOfCachedPictures();
+    void hiddenBackgroundLetsGoOfItsPicture();
+    void styleSheetGivenWhileHiddenHolds();
+    void backgroundIsReadOnce_data();
+    void backgroundIsReadOnce();
 
 private:
     void show_window();
@@ -127,6 +135,62 @@ void TestWindowStore::changeOfScreenLetsGoOfCachedPictures()
     QPixmap found;
     QVERIFY(QPixmapCache::find(QStringLiteral("read while building"), &found));
     QTRY_VERIFY(!QPixmapCache::find(QStringLiteral("read while building"), &found));
+}
+
+namespace {
+
+const QString start_background = QStringLiteral(":/resource/logo/kelvo-fon.jpg");
+
+} // namespace
+
+void TestWindowStore::hiddenBackgroundLetsGoOfItsPicture()
+{
+    QMainWindow screen;
+    QLabel* background = levelkit::make_background(&screen, start_background);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.hide();
+    QVERIFY(background->styleSheet().isEmpty());
+    screen.show();
+    QCOMPARE(background->styleSheet(), levelkit::border_image(start_background));
+    // Hidden and shown again, as the hub is under every level.
+    screen.hide();
+    screen.show();
+    QCOMPARE(background->styleSheet(), levelkit::border_image(start_background));
+}
+
+void TestWindowStore::styleSheetGivenWhileHiddenHolds()
+{
+    QMainWindow screen;
+    QLabel* background = levelkit::make_background(&screen, start_background);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.hide();
+    const QString given = QStringLiteral("background: rgb(230, 140, 40);");
+    background->setStyleSheet(given);
+    screen.show();
+    QCOMPARE(background->styleSheet(), given);
+}
+
+// The style reads a style sheet's picture for several looks of the label; they share one copy
+// only when the picture is found in the pixmap cache, so a background must fit there. The two
+// largest are larger than the cache Qt starts with.
+void TestWindowStore::backgroundIsReadOnce_data()
+{
+    QTest::addColumn<QString>("picture");
+    for (const char* picture : {":/resource/lev_05/dvor.jpeg", ":/resource/lev_07/dvor.jpg",
+                                ":/resource/lev_01/fon.jpg", ":/resource/logo/kelvo-fon.jpg"})
+        QTest::newRow(picture) << QString::fromLatin1(picture);
+}
+
+void TestWindowStore::backgroundIsReadOnce()
+{
+    QFETCH(QString, picture);
+    QMainWindow screen;
+    levelkit::make_background(&screen, picture);
+    const QPixmap read_again(picture);
+    QVERIFY(!read_again.isNull());
+    QCOMPARE(QPixmap(picture).cacheKey(), read_again.cacheKey());
 }
 
 QTEST_MAIN(TestWindowStore)
