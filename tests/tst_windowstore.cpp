@@ -6,6 +6,7 @@
 
 #include "windowstore.h"
 
+#include "compiledfiles.h"
 #include "levelkit.h"
 
 #include <QBackingStore>
@@ -14,6 +15,7 @@
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QResource>
 #include <QtTest>
 
 #include <memory>
@@ -54,6 +56,7 @@ private slots:
     void styleSheetGivenWhileHiddenHolds();
     void backgroundIsReadOnce_data();
     void backgroundIsReadOnce();
+    void compiledInFileReadsTheSameOnceItsPagesAreGivenBack();
 
 private:
     void show_window();
@@ -191,6 +194,22 @@ void TestWindowStore::backgroundIsReadOnce()
     const QPixmap read_again(picture);
     QVERIFY(!read_again.isNull());
     QCOMPARE(QPixmap(picture).cacheKey(), read_again.cacheKey());
+}
+
+// The music streams from where it lies in the executable while its pages are given back.
+void TestWindowStore::compiledInFileReadsTheSameOnceItsPagesAreGivenBack()
+{
+    const QResource music(QStringLiteral(":/resource/sound/fon.mp3"));
+    QVERIFY(music.isValid());
+    const auto bytes = [&music] {
+        return QByteArray(reinterpret_cast<const char*>(music.data()), int(music.size()));
+    };
+    const QByteArray read = bytes();
+    compiledfiles::give_back_read_pages();
+    QCOMPARE(bytes(), read);
+    compiledfiles::give_back_read_pages(); // a second time, as at every change of screen
+    QCOMPARE(bytes(), read);
+    QVERIFY(!QPixmap(start_background).isNull());
 }
 
 QTEST_MAIN(TestWindowStore)
