@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImageReader>
+#include <QPixmap>
 #include <QPixmapCache>
 #include <QWidget>
+
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -37,13 +40,24 @@ void let_go_of_read_pictures()
 
 } // namespace
 
-HiddenWindowStore::HiddenWindowStore(QObject* parent)
+HiddenWindowStore::HiddenWindowStore(QObject* parent, std::function<QString()> read_ahead)
     : QObject(parent)
+    , read_ahead(std::move(read_ahead))
 {
     QCoreApplication::instance()->installEventFilter(this);
     settle.setSingleShot(true);
     settle.setInterval(settle_ms);
-    connect(&settle, &QTimer::timeout, this, &let_go_of_read_pictures);
+    connect(&settle, &QTimer::timeout, this, &HiddenWindowStore::settled);
+}
+
+void HiddenWindowStore::settled()
+{
+    let_go_of_read_pictures();
+    const QString ahead = read_ahead ? read_ahead() : QString();
+    if (ahead.isEmpty())
+        return;
+    make_room_for(ahead);
+    QPixmap{ahead}; // stays in the cache until the next change of screen has settled
 }
 
 HiddenWindowStore::~HiddenWindowStore()
@@ -67,16 +81,17 @@ bool HiddenWindowStore::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void install(QObject* owner)
+void install(QObject* owner, std::function<QString()> read_ahead)
 {
-    new HiddenWindowStore(owner);
+    new HiddenWindowStore(owner, std::move(read_ahead));
 }
 
 void make_room_for(const QString& picture)
 {
     const QSize size = QImageReader(picture).size(); // read from the file's header alone
     constexpr qint64 bytes_a_pixel = 4;
-    const qint64 kib = qint64(size.width()) * size.height() * bytes_a_pixel / 1024 + 1;
+    constexpr qint64 beside_kib = 10 * 1024; // what the cache holds at first
+    const qint64 kib = qint64(size.width()) * size.height() * bytes_a_pixel / 1024 + beside_kib;
     if (kib > QPixmapCache::cacheLimit())
         QPixmapCache::setCacheLimit(int(kib));
 }

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QImageReader>
 #include <QPixmapCache>
 #include <QResource>
 #include <QtTest>
@@ -38,6 +39,9 @@ protected:
     }
 };
 
+// What Qt's pixmap cache holds at first.
+constexpr int qt_cache_kib = 10 * 1024;
+
 } // namespace
 
 class TestWindowStore : public QObject
@@ -56,6 +60,7 @@ private slots:
     void styleSheetGivenWhileHiddenHolds();
     void backgroundIsReadOnce_data();
     void backgroundIsReadOnce();
+    void settledScreenReadsAheadThePictureNamed();
     void compiledInFileReadsTheSameOnceItsPagesAreGivenBack();
 
 private:
@@ -68,6 +73,7 @@ private:
 
 void TestWindowStore::init()
 {
+    QPixmapCache::setCacheLimit(qt_cache_kib); // as every run of the game starts
     owner = std::make_unique<QObject>();
     windowstore::install(owner.get());
     window = std::make_unique<QMainWindow>();
@@ -194,6 +200,23 @@ void TestWindowStore::backgroundIsReadOnce()
     const QPixmap read_again(picture);
     QVERIFY(!read_again.isNull());
     QCOMPARE(QPixmap(picture).cacheKey(), read_again.cacheKey());
+}
+
+// Once a change of screen has settled, the picture named is read, with room for it in the cache
+// (the largest background is larger than the cache Qt starts with); nothing is read before.
+void TestWindowStore::settledScreenReadsAheadThePictureNamed()
+{
+    const QString largest = QStringLiteral(":/resource/lev_07/dvor.jpg");
+    int asked = 0;
+    QObject reader;
+    windowstore::install(&reader, [&asked, largest] {
+        ++asked;
+        return largest;
+    });
+    show_window();
+    QTRY_VERIFY(asked > 0);
+    const QSize size = QImageReader(largest).size();
+    QVERIFY(QPixmapCache::cacheLimit() >= size.width() * size.height() * 4 / 1024);
 }
 
 // The music streams from where it lies in the executable while its pages are given back.
