@@ -150,15 +150,24 @@ namespace {
 
 const QString start_background = QStringLiteral(":/resource/logo/kelvo-fon.jpg");
 
+// The start screen's background on `screen`, shown once and hidden again; null if it never showed.
+QLabel* hidden_background(QMainWindow& screen)
+{
+    QLabel* background = levelkit::make_background(&screen, start_background);
+    screen.show();
+    if (!QTest::qWaitForWindowExposed(&screen))
+        return nullptr;
+    screen.hide();
+    return background;
+}
+
 } // namespace
 
 void TestWindowStore::hiddenBackgroundLetsGoOfItsPicture()
 {
     QMainWindow screen;
-    QLabel* background = levelkit::make_background(&screen, start_background);
-    screen.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    screen.hide();
+    QLabel* background = hidden_background(screen);
+    QVERIFY(background);
     QVERIFY(background->styleSheet().isEmpty());
     screen.show();
     QCOMPARE(background->styleSheet(), levelkit::border_image(start_background));
@@ -171,10 +180,8 @@ void TestWindowStore::hiddenBackgroundLetsGoOfItsPicture()
 void TestWindowStore::styleSheetGivenWhileHiddenHolds()
 {
     QMainWindow screen;
-    QLabel* background = levelkit::make_background(&screen, start_background);
-    screen.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    screen.hide();
+    QLabel* background = hidden_background(screen);
+    QVERIFY(background);
     const QString given = QStringLiteral("background: rgb(230, 140, 40);");
     background->setStyleSheet(given);
     screen.show();
