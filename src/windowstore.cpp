@@ -83,15 +83,6 @@ bool HiddenWindowStore::eventFilter(QObject* watched, QEvent* event)
 
 void install(QObject* owner, std::function<QString()> read_ahead)
 {
-#if defined(__GLIBC__)
-    // Every block of a megabyte or more (a picture, a frame, a screen's copy) is mapped on its own
-    // and goes back to the system as soon as it is freed. Left to itself, the GNU C library raises
-    // that bound to the largest block freed so far: after the first screen's pictures, the later
-    // ones are carved out of the heap, and what is freed between them is held as gaps until the
-    // screen has settled, some 18 MiB at the busiest moment of a game.
-    constexpr int own_mapping_bytes = 1024 * 1024;
-    mallopt(M_MMAP_THRESHOLD, own_mapping_bytes);
-#endif
     new HiddenWindowStore(owner, std::move(read_ahead));
 }
 
