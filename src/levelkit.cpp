@@ -2,6 +2,7 @@
 
 #include "picobject.h"
 #include "sound.h"
+#include "windowstore.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -105,10 +106,28 @@ protected:
         }
     }
 
+    // The label is hidden only with its window: the start screen under the hub and the levels, the
+    // hub under a level, a level left for the hub. The style keeps the style sheet's picture at the
+    // file's size for as long as it has the style sheet, the largest thing a screen holds; a hidden
+    // screen lets go of it and takes the very same text back when it is shown again, at the cost of
+    // reading the picture once more before its first paint.
     void hideEvent(QHideEvent* event) override
     {
         forget_drawing(); // drawn again once the label is back and something moves over it
+        if (!styleSheet().isEmpty()) {
+            hidden_style_sheet = styleSheet();
+            setStyleSheet(QString());
+        }
         QLabel::hideEvent(event);
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        // Unless a style sheet was given while hidden: that one holds.
+        if (styleSheet().isEmpty() && !hidden_style_sheet.isEmpty())
+            setStyleSheet(hidden_style_sheet);
+        hidden_style_sheet.clear();
+        QLabel::showEvent(event);
     }
 
 private:
@@ -150,6 +169,7 @@ private:
     }
 
     QPixmap drawing;  // the style's drawing at the label's size, or null
+    QString hidden_style_sheet; // the style sheet let go of while hidden, or empty
     int repaints = 0; // repaints without a drawing since `burst` began
     QElapsedTimer burst;
 };
@@ -215,8 +235,10 @@ QLabel* make_background(QMainWindow* window, const QString& picture)
     auto* background = new Background(window);
     // Setting the style sheet reads the picture, the largest of a screen: while a screen's sprites
     // read theirs side by side, this one is read beside them.
-    PicObject::ReadingTogether::meanwhile(
-        background, [background, picture] { background->setStyleSheet(border_image(picture)); });
+    PicObject::ReadingTogether::meanwhile(background, [background, picture] {
+        windowstore::make_room_for(picture);
+        background->setStyleSheet(border_image(picture));
+    });
     window->setCentralWidget(background);
     background->show();
     return background;

@@ -57,6 +57,8 @@ QString border_image(const QString& picture);
 
 // A label of `window` showing `picture` stretched over it, made the window's central widget and
 // shown. The stretched picture is drawn once for each size of the label, not on every repaint.
+// While its window is hidden the label has no style sheet, and holds no picture; shown again, it
+// has the same style sheet as before.
 QLabel* make_background(QMainWindow* window, const QString& picture);
 
 // The game's cursor: the cursor picture at its own size, pointing with its top-left pixel.

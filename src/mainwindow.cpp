@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -43,7 +44,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     pacing::install(this); // for every window of the game: the levels are made by this one
-    windowstore::install(this);
+    windowstore::install(this, [this] { return picture_to_read_ahead(); });
     doubleclick::install(this);
     listen_to_parent_keys();
     setWindowTitle(levelkit::title());
@@ -297,6 +298,33 @@ void MainWindow::show_hub_after_win()
 {
     lev_01->showFullScreen();
     hide();
+}
+
+// Each level's background, as the level gives it to its background label.
+QString MainWindow::background_of(int level)
+{
+    static const std::array<const char*, 6> pictures = {{
+        ":/resource/lev_02/saray.jpg",
+        ":/resource/lev_03/level_3.jpg",
+        ":/resource/lev_04/fon.jpg",
+        ":/resource/lev_05/dvor.jpeg",
+        ":/resource/lev_06/fon.jpg",
+        ":/resource/lev_07/dvor.jpg",
+    }};
+    const int index = level - 2;
+    return index >= 0 && index < int(pictures.size()) ? QString::fromLatin1(pictures[size_t(index)])
+                                                       : QString();
+}
+
+// While the child is on the hub, the background of the level its next button opens: the largest
+// picture of that level, otherwise read while the child waits for the level to open. Held on the
+// hub only: on the start screen it would make the first screen larger, and on a level the hub's
+// would add to the level's own.
+QString MainWindow::picture_to_read_ahead() const
+{
+    if (!lev_01 || !lev_01->isVisible())
+        return QString();
+    return background_of(CURRENT_LEVEL);
 }
 
 void MainWindow::show_instead_of_start(QMainWindow* level)

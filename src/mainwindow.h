@@ -63,6 +63,8 @@ private:
     void level_won(Level*& level, int number);
     void show_hub_after_win();
     void show_instead_of_start(QMainWindow* level);
+    static QString background_of(int level);
+    QString picture_to_read_ahead() const;
 
     QLabel* background_logo = nullptr; // the start screen's picture
     QPushButton* button_start = nullptr;

@@ -10,10 +10,12 @@
 #include "level_07.h"
 #include "mainwindow.h"
 #include "picobject.h"
+#include "levelkit.h"
 #include "testkit.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +38,7 @@ private slots:
     void wonLevelIsDestroyedAndNextOpensTheFollowingOne_data();
     void wonLevelIsDestroyedAndNextOpensTheFollowingOne();
     void winKeepsTheProgramRunning();
+    void hubReadsAheadTheBackgroundOfTheLevelItOpens();
     void lastWinLeavesTheHubOnScreenAtLevelEight();
     void startAtLevelEightChangesNoVisibility();
     void endButtonRestartsWithAFreshHub();
@@ -251,6 +254,28 @@ void TestRouting::wonLevelIsDestroyedAndNextOpensTheFollowingOne()
     QVERIFY(level(number + 1));
     QVERIFY(level(number + 1)->isFullScreen());
     QVERIFY(!window->lev_01->isVisible());
+}
+
+// The picture read ahead on the hub is the one the level its next button opens shows; none is read
+// ahead on the start screen or on a level.
+void TestRouting::hubReadsAheadTheBackgroundOfTheLevelItOpens()
+{
+    QVERIFY(window->picture_to_read_ahead().isEmpty());
+    press(window->button_start);
+    win_hub_task();
+    for (int number = 2; number <= 7; ++number) {
+        QCOMPARE(window->CURRENT_LEVEL, number);
+        const QString ahead = window->picture_to_read_ahead();
+        press(window->lev_01->button_next);
+        QVERIFY(level(number));
+        const auto* background = qobject_cast<QLabel*>(level(number)->centralWidget());
+        QVERIFY(background);
+        QCOMPARE(background->styleSheet(), levelkit::border_image(ahead));
+        QVERIFY(window->picture_to_read_ahead().isEmpty());
+        win_level(number);
+        QVERIFY(window->lev_01->isVisible());
+    }
+    QVERIFY(window->picture_to_read_ahead().isEmpty()); // the tale is at its end
 }
 
 // For a moment inside a win no window of the game is visible; that must not end the program.

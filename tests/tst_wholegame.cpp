@@ -72,6 +72,15 @@ int figures_shown(const QWidget* hub)
     return shown;
 }
 
+// How many objects `window` holds that are not about to go: a layout that sets a widget's geometry
+// again, as after a style sheet is given back to a screen shown again, leaves a finished animation
+// for the event loop to delete.
+int lasting_parts(const QWidget* window)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return int(window->findChildren<QObject*>().size());
+}
+
 using testkit::visible_windows;
 
 } // namespace
@@ -182,7 +191,7 @@ void TestWholeGame::gamePlayedThroughAndTheNextOneBegun()
     const Watchdog watchdog;
     shell->showFullScreen();
     QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
-    const int shell_parts = int(shell->findChildren<QObject*>().size());
+    const int shell_parts = lasting_parts(shell.get());
     PlayByInput::Watch watch;
     QList<int> opened;
     QList<int> won;
@@ -209,7 +218,7 @@ void TestWholeGame::gamePlayedThroughAndTheNextOneBegun()
     check_start_screen_alone();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(int(shell->findChildren<QObject*>().size()), shell_parts);
+    QCOMPARE(lasting_parts(shell.get()), shell_parts);
 
     // The second game.
     Level_01* hub = testkit::open_hub(shell.get());

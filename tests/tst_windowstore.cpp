@@ -1,15 +1,22 @@
 // A hidden window gives back the picture it keeps for the screen, and paints itself anew in full
 // when it is shown again; hiding a part of a window that stays on screen gives back nothing. A
-// moment after a window is shown or hidden, the pictures read from files are no longer cached.
+// moment after a window is shown or hidden, the pictures read from files are no longer cached. A
+// hidden screen's background lets go of its picture and shows the very same one when it is back,
+// and however often the style reads a background, it holds one copy of it.
 
 #include "windowstore.h"
+
+#include "compiledfiles.h"
+#include "levelkit.h"
 
 #include <QBackingStore>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QImageReader>
 #include <QPixmapCache>
+#include <QResource>
 #include <QtTest>
 
 #include <memory>
@@ -32,6 +39,9 @@ protected:
     }
 };
 
+// What Qt's pixmap cache holds at first.
+constexpr int qt_cache_kib = 10 * 1024;
+
 } // namespace
 
 class TestWindowStore : public QObject
@@ -46,6 +56,12 @@ private slots:
     void hiddenPartKeepsTheWindowsStore();
     void changeOfScreenLetsGoOfCachedPictures_data();
     void changeOfScreenLetsGoOfCachedPictures();
+    void hiddenBackgroundLetsGoOfItsPicture();
+    void styleSheetGivenWhileHiddenHolds();
+    void backgroundIsReadOnce_data();
+    void backgroundIsReadOnce();
+    void settledScreenReadsAheadThePictureNamed();
+    void compiledInFileReadsTheSameOnceItsPagesAreGivenBack();
 
 private:
     void show_window();
@@ -57,6 +73,7 @@ private:
 
 void TestWindowStore::init()
 {
+    QPixmapCache::setCacheLimit(qt_cache_kib); // as every run of the game starts
     owner = std::make_unique<QObject>();
     windowstore::install(owner.get());
     window = std::make_unique<QMainWindow>();
@@ -127,6 +144,102 @@ void TestWindowStore::changeOfScreenLetsGoOfCachedPictures()
     QPixmap found;
     QVERIFY(QPixmapCache::find(QStringLiteral("read while building"), &found));
     QTRY_VERIFY(!QPixmapCache::find(QStringLiteral("read while building"), &found));
+}
+
+namespace {
+
+const QString start_background = QStringLiteral(":/resource/logo/kelvo-fon.jpg");
+
+// The start screen's background on `screen`, shown once and hidden again; null if it never showed.
+QLabel* hidden_background(QMainWindow& screen)
+{
+    QLabel* background = levelkit::make_background(&screen, start_background);
+    screen.show();
+    if (!QTest::qWaitForWindowExposed(&screen))
+        return nullptr;
+    screen.hide();
+    return background;
+}
+
+} // namespace
+
+void TestWindowStore::hiddenBackgroundLetsGoOfItsPicture()
+{
+    QMainWindow screen;
+    QLabel* background = hidden_background(screen);
+    QVERIFY(background);
+    QVERIFY(background->styleSheet().isEmpty());
+    screen.show();
+    QCOMPARE(background->styleSheet(), levelkit::border_image(start_background));
+    // Hidden and shown again, as the hub is under every level.
+    screen.hide();
+    screen.show();
+    QCOMPARE(background->styleSheet(), levelkit::border_image(start_background));
+}
+
+void TestWindowStore::styleSheetGivenWhileHiddenHolds()
+{
+    QMainWindow screen;
+    QLabel* background = hidden_background(screen);
+    QVERIFY(background);
+    const QString given = QStringLiteral("background: rgb(230, 140, 40);");
+    background->setStyleSheet(given);
+    screen.show();
+    QCOMPARE(background->styleSheet(), given);
+}
+
+// The style reads a style sheet's picture for several looks of the label; they share one copy
+// only when the picture is found in the pixmap cache, so a background must fit there. The two
+// largest are larger than the cache Qt starts with.
+void TestWindowStore::backgroundIsReadOnce_data()
+{
+    QTest::addColumn<QString>("picture");
+    for (const char* picture : {":/resource/lev_05/dvor.jpeg", ":/resource/lev_07/dvor.jpg",
+                                ":/resource/lev_01/fon.jpg", ":/resource/logo/kelvo-fon.jpg"})
+        QTest::newRow(picture) << QString::fromLatin1(picture);
+}
+
+void TestWindowStore::backgroundIsReadOnce()
+{
+    QFETCH(QString, picture);
+    QMainWindow screen;
+    levelkit::make_background(&screen, picture);
+    const QPixmap read_again(picture);
+    QVERIFY(!read_again.isNull());
+    QCOMPARE(QPixmap(picture).cacheKey(), read_again.cacheKey());
+}
+
+// Once a change of screen has settled, the picture named is read, with room for it in the cache
+// (the largest background is larger than the cache Qt starts with); nothing is read before.
+void TestWindowStore::settledScreenReadsAheadThePictureNamed()
+{
+    const QString largest = QStringLiteral(":/resource/lev_07/dvor.jpg");
+    int asked = 0;
+    QObject reader;
+    windowstore::install(&reader, [&asked, largest] {
+        ++asked;
+        return largest;
+    });
+    show_window();
+    QTRY_VERIFY(asked > 0);
+    const QSize size = QImageReader(largest).size();
+    QVERIFY(QPixmapCache::cacheLimit() >= size.width() * size.height() * 4 / 1024);
+}
+
+// The music streams from where it lies in the executable while its pages are given back.
+void TestWindowStore::compiledInFileReadsTheSameOnceItsPagesAreGivenBack()
+{
+    const QResource music(QStringLiteral(":/resource/sound/fon.mp3"));
+    QVERIFY(music.isValid());
+    const auto bytes = [&music] {
+        return QByteArray(reinterpret_cast<const char*>(music.data()), int(music.size()));
+    };
+    const QByteArray read = bytes();
+    compiledfiles::give_back_read_pages();
+    QCOMPARE(bytes(), read);
+    compiledfiles::give_back_read_pages(); // a second time, as at every change of screen
+    QCOMPARE(bytes(), read);
+    QVERIFY(!QPixmap(start_background).isNull());
 }
 
 QTEST_MAIN(TestWindowStore)
