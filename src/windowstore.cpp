@@ -1,7 +1,5 @@
 #include "windowstore.h"
 
-#include "compiledfiles.h"
-
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,15 +25,13 @@ const QSize released_size(1, 1);
 // Empties the pixmap cache, and gives the memory freed with it and with the screens before back to
 // the system. The GNU C library keeps freed memory for later use rather than give it back, more of
 // it the larger the blocks freed before (a screen's pictures are blocks of megabytes), and gives
-// it back only when asked; other C libraries give large blocks back as they are freed. The files
-// the pictures were read from go back too.
+// it back only when asked; other C libraries give large blocks back as they are freed.
 void let_go_of_read_pictures()
 {
     QPixmapCache::clear();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
-    compiledfiles::give_back_read_pages();
 }
 
 } // namespace

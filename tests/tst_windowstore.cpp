@@ -6,7 +6,6 @@
 
 #include "windowstore.h"
 
-#include "compiledfiles.h"
 #include "levelkit.h"
 
 #include <QBackingStore>
@@ -16,7 +15,6 @@
 #include <QPixmap>
 #include <QImageReader>
 #include <QPixmapCache>
-#include <QResource>
 #include <QtTest>
 
 #include <memory>
@@ -61,7 +59,6 @@ private slots:
     void backgroundIsReadOnce_data();
     void backgroundIsReadOnce();
     void settledScreenReadsAheadThePictureNamed();
-    void compiledInFileReadsTheSameOnceItsPagesAreGivenBack();
 
 private:
     void show_window();
@@ -224,22 +221,6 @@ void TestWindowStore::settledScreenReadsAheadThePictureNamed()
     QTRY_VERIFY(asked > 0);
     const QSize size = QImageReader(largest).size();
     QVERIFY(QPixmapCache::cacheLimit() >= size.width() * size.height() * 4 / 1024);
-}
-
-// The music streams from where it lies in the executable while its pages are given back.
-void TestWindowStore::compiledInFileReadsTheSameOnceItsPagesAreGivenBack()
-{
-    const QResource music(QStringLiteral(":/resource/sound/fon.mp3"));
-    QVERIFY(music.isValid());
-    const auto bytes = [&music] {
-        return QByteArray(reinterpret_cast<const char*>(music.data()), int(music.size()));
-    };
-    const QByteArray read = bytes();
-    compiledfiles::give_back_read_pages();
-    QCOMPARE(bytes(), read);
-    compiledfiles::give_back_read_pages(); // a second time, as at every change of screen
-    QCOMPARE(bytes(), read);
-    QVERIFY(!QPixmap(start_background).isNull());
 }
 
 QTEST_MAIN(TestWindowStore)
