@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -122,7 +123,7 @@ private:
     static void read_awaited_pictures();
 
     void play_from_store(bool from_store);
-    void repaint_changed(const QList<QRect>& changed);
+    void repaint_changed(const QRegion& changed);
 
     QString path_to_image; // the picture or animation given
     QString decoded_path;  // the path that `decoded` was read from
