@@ -142,8 +142,14 @@ bool PicObject::keeps_frames(int frames, QSize size)
 
 bool PicObject::plays_from_store(int frames, QSize own, QSize shown)
 {
-    const bool shrunk = own.width() > shown.width() && own.height() > shown.height();
-    return own.isValid() && !shrunk && !keeps_frames(frames, shown);
+    if (!own.isValid())
+        return false;
+    if (!keeps_frames(frames, shown)) {
+        const bool shrunk = own.width() > shown.width() && own.height() > shown.height();
+        return !shrunk;
+    }
+    constexpr qint64 kept_at_most = 8 * 1024 * 1024;
+    return qint64(frames) * shown.width() * shown.height() * 4 > kept_at_most;
 }
 
 PicObject::PicObject(QWidget* parent)
