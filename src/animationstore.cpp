@@ -139,15 +139,19 @@ void add_band_rectangles(std::vector<Change>& changes, QList<QRect>& rectangles)
     changes.clear();
 }
 
-// The rows of the picture as shown that one repainted rectangle spans at most. Qt's painting
-// shares a fill of some hundred rows or more out over helper threads, which on this kind of
-// frame costs more in waking them than it saves.
+// The rows of the picture as shown that one rectangle spans at most. Qt's painting shares a fill
+// of some hundred rows or more out over helper threads, which on this kind of frame costs more in
+// waking them than it saves.
 constexpr int shown_band = 88;
+// What changed is repainted as one rectangle a band: each rectangle repaints every widget under
+// it, which costs far more for itself than for the unchanged pixels a few rectangles take in as
+// well. It is scaled again in rectangles around changes that lie within this many pixels of each
+// other along the band: each one costs the painter about as much as scaling three thousand pixels.
+constexpr int scaled_gap = 16;
 
-// What the parts `reached` of the picture as shown cover, as one rectangle a band of shown_band
-// rows: each painted piece of work (scaling the part again, repainting every widget under it)
-// costs far more for itself than for the unchanged pixels a few rectangles take in as well.
-QList<QRect> coalesced(const QList<QRect>& reached)
+// What the parts `reached` of the picture as shown cover, within each band of shown_band rows:
+// the parts of a band closer than `gap` along it as one rectangle.
+QList<QRect> coalesced(const QList<QRect>& reached, int gap)
 {
     QList<QRect> parts;
     if (reached.isEmpty())
@@ -157,13 +161,24 @@ QList<QRect> coalesced(const QList<QRect>& reached)
         top = std::min(top, r.top());
         bottom = std::max(bottom, r.bottom());
     }
+    std::vector<QRect> in_band;
     for (int from = top - top % shown_band; from <= bottom; from += shown_band) {
         const QRect rows(0, from, INT_MAX / 2, shown_band);
-        QRect covered;
-        for (const QRect& r : reached)
-            covered |= r & rows;
-        if (!covered.isEmpty())
+        for (const QRect& r : reached) {
+            const QRect in = r & rows;
+            if (!in.isEmpty())
+                in_band.push_back(in);
+        }
+        std::sort(in_band.begin(), in_band.end(),
+                  [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+        size_t i = 0;
+        while (i < in_band.size()) {
+            QRect covered = in_band[i];
+            for (++i; i < in_band.size() && in_band[i].left() <= covered.right() + gap; ++i)
+                covered |= in_band[i];
             parts.append(covered);
+        }
+        in_band.clear();
     }
     return parts;
 }
@@ -509,11 +524,12 @@ void StoredAnimation::show(int frame)
     reached.reserve(rectangles.size());
     for (const QRect& r : std::as_const(rectangles))
         reached.append(scaler.reach(r));
-    QRegion repainted;
-    for (const QRect& part : coalesced(reached)) {
+    // Scaled again close around what changed, and repainted as one rectangle a band.
+    for (const QRect& part : coalesced(reached, scaled_gap))
         scaler.scale(picture, scaled, part);
+    QRegion repainted;
+    for (const QRect& part : coalesced(reached, INT_MAX / 4))
         repainted += part;
-    }
     changed(repainted);
 }
 
