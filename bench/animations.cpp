@@ -205,9 +205,9 @@ int main(int argc, char** argv)
         const double per_frame = median(decode) + median(pixmap) + median(stretch);
         const QString file = QStringLiteral("%1x%2").arg(own.width()).arg(own.height());
         const QString at = QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
-        const char* played = PicObject::keeps_frames(a.frames, shown)            ? "kept"
-                             : PicObject::plays_from_store(a.frames, own, shown) ? "store"
-                                                                                 : "decoded";
+        const char* played = PicObject::plays_from_store(a.frames, own, shown) ? "store"
+                             : PicObject::keeps_frames(a.frames, shown)        ? "kept"
+                                                                               : "decoded";
         std::printf("| %-26s | %-9s | %-9s | %5.1f | %6.2f | %6.2f | %7.2f | %6.1f | %8.1f | %8.1f "
                     "| %5.2f | %9.1f | %-7s |\n",
                     qPrintable(a.path.mid(int(std::strlen(":/resource/")))), qPrintable(file),

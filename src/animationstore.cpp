@@ -106,32 +106,81 @@ QByteArray stand_in_for(const QByteArray& gif, int* frames, QSize* size)
     return out + char(0x3B);
 }
 
-constexpr int band = 64;      // the changed rectangles: what changed in each band of 64 rows
+constexpr int band = 16;      // the changed rectangles: what changed in each band of 16 rows
 constexpr int joined_gap = 6; // unchanged pixels between two changes that are stored with them
+// Changes of one band closer than this along it share a rectangle: a few rectangles around the
+// scattered changes of a frame cost a window less than one rectangle over all of them, which
+// repaints every widget under it, and less than a rectangle for each change, each repainted on
+// its own.
+constexpr int joined_across = 16;
 
-// The part of a band of rows that changed, growing as changes are found.
-struct BandChange
+// A stretch of a row that changed.
+struct Change
 {
-    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
-    void add(int x, int end, int y)
-    {
-        left = std::min(left, x);
-        right = std::max(right, end - 1);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
+    int x, end, y;
 };
 
-// One rectangle a band: a window repaints a few large rectangles much sooner than many small
-// ones, each of which every widget under it paints on its own.
-QList<QRect> band_rectangles(const std::vector<BandChange>& bands)
+// The rectangles around the changes of one band of rows: changes that lie within joined_across
+// of each other along the band are joined.
+void add_band_rectangles(std::vector<Change>& changes, QList<QRect>& rectangles)
 {
-    QList<QRect> rectangles;
-    for (const BandChange& b : bands) {
-        if (b.right >= 0)
-            rectangles.append(QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom)));
+    std::sort(changes.begin(), changes.end(),
+              [](const Change& a, const Change& b) { return a.x < b.x; });
+    size_t i = 0;
+    while (i < changes.size()) {
+        int left = changes[i].x, right = changes[i].end, top = changes[i].y, bottom = top;
+        for (++i; i < changes.size() && changes[i].x <= right + joined_across; ++i) {
+            right = std::max(right, changes[i].end);
+            top = std::min(top, changes[i].y);
+            bottom = std::max(bottom, changes[i].y);
+        }
+        rectangles.append(QRect(QPoint(left, top), QPoint(right - 1, bottom)));
     }
-    return rectangles;
+    changes.clear();
+}
+
+// The rows of the picture as shown that one rectangle spans at most. Qt's painting shares a fill
+// of some hundred rows or more out over helper threads, which on this kind of frame costs more in
+// waking them than it saves.
+constexpr int shown_band = 88;
+// What changed is repainted as one rectangle a band: each rectangle repaints every widget under
+// it, which costs far more for itself than for the unchanged pixels a few rectangles take in as
+// well. It is scaled again in rectangles around changes that lie within this many pixels of each
+// other along the band: each one costs the painter about as much as scaling three thousand pixels.
+constexpr int scaled_gap = 16;
+
+// What the parts `reached` of the picture as shown cover, within each band of shown_band rows:
+// the parts of a band closer than `gap` along it as one rectangle.
+QList<QRect> coalesced(const QList<QRect>& reached, int gap)
+{
+    QList<QRect> parts;
+    if (reached.isEmpty())
+        return parts;
+    int top = INT_MAX, bottom = INT_MIN;
+    for (const QRect& r : reached) {
+        top = std::min(top, r.top());
+        bottom = std::max(bottom, r.bottom());
+    }
+    std::vector<QRect> in_band;
+    for (int from = top - top % shown_band; from <= bottom; from += shown_band) {
+        const QRect rows(0, from, INT_MAX / 2, shown_band);
+        for (const QRect& r : reached) {
+            const QRect in = r & rows;
+            if (!in.isEmpty())
+                in_band.push_back(in);
+        }
+        std::sort(in_band.begin(), in_band.end(),
+                  [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+        size_t i = 0;
+        while (i < in_band.size()) {
+            QRect covered = in_band[i];
+            for (++i; i < in_band.size() && in_band[i].left() <= covered.right() + gap; ++i)
+                covered |= in_band[i];
+            parts.append(covered);
+        }
+        in_band.clear();
+    }
+    return parts;
 }
 
 // The one thread that stores the frames of every animation, one animation after the other, for
@@ -302,7 +351,7 @@ void AnimationStore::store(int index, const QImage& frame, const QImage& before)
 {
     Frame& stored_frame = frames[size_t(index)];
     std::vector<QRgb> colours;
-    std::vector<BandChange> bands(size_t((own_size.height() + band - 1) / band));
+    std::vector<Change> changes; // of the band of rows being stored
     for (int y = 0; y < own_size.height(); ++y) {
         const auto* now = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
         const auto* was =
@@ -322,11 +371,12 @@ void AnimationStore::store(int index, const QImage& frame, const QImage& before)
                 {std::uint16_t(x), std::uint16_t(y), std::uint16_t(end - x)});
             for (int p = x; p < end; ++p)
                 colours.push_back(qPremultiply(now[p]));
-            bands[size_t(y / band)].add(x, end, y);
+            changes.push_back({x, end, y});
             x = end;
         }
+        if (y % band == band - 1 || y == own_size.height() - 1)
+            add_band_rectangles(changes, stored_frame.changed);
     }
-    stored_frame.changed = band_rectangles(bands);
 
     QHash<QRgb, int> known;
     for (int i = 0; i < palette_size; ++i)
@@ -414,7 +464,7 @@ qint64 AnimationStore::stored_bytes() const
     return bytes;
 }
 
-StoredAnimation::StoredAnimation(QMovie* movie, std::function<void(const QList<QRect>&)> changed,
+StoredAnimation::StoredAnimation(QMovie* movie, std::function<void(const QRegion&)> changed,
                                  QObject* parent)
     : QObject(parent)
     , movie(movie)
@@ -441,7 +491,8 @@ StoredAnimation::~StoredAnimation()
 }
 
 // Brings the picture to `frame` through every frame between: each is stored as what changed from
-// the one before. A frame not stored yet is shown as soon as it is.
+// the one before. A frame not stored yet is shown as soon as it is. The picture as shown follows
+// it where it changed.
 void StoredAnimation::show(int frame)
 {
     QList<QRect> rectangles;
@@ -463,6 +514,35 @@ void StoredAnimation::show(int frame)
         }
         frames->apply(++shown, picture, rectangles);
     }
-    if (!rectangles.isEmpty())
-        changed(rectangles);
+    if (rectangles.isEmpty())
+        return;
+    if (scaled.isNull()) {
+        changed(QRegion()); // not shown yet: all of it is to be painted
+        return;
+    }
+    QList<QRect> reached;
+    reached.reserve(rectangles.size());
+    for (const QRect& r : std::as_const(rectangles))
+        reached.append(scaler.reach(r));
+    // Scaled again close around what changed, and repainted as one rectangle a band.
+    for (const QRect& part : coalesced(reached, scaled_gap))
+        scaler.scale(picture, scaled, part);
+    QRegion repainted;
+    for (const QRect& part : coalesced(reached, INT_MAX / 4))
+        repainted += part;
+    changed(repainted);
+}
+
+const QImage& StoredAnimation::shown_at(QSize size)
+{
+    if (picture.isNull() || size.isEmpty()) {
+        static const QImage none;
+        return none;
+    }
+    if (scaled.size() != size || scaler.from() != picture.size()) {
+        scaled = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        scaler = SmoothScaler(picture.size(), size);
+        scaler.scale(picture, scaled, scaled.rect());
+    }
+    return scaled;
 }

@@ -1,6 +1,8 @@
 #ifndef ANIMATIONSTORE_H
 #define ANIMATIONSTORE_H
 
+#include "smoothscale.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -8,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 #include <array>
@@ -134,17 +137,19 @@ private:
 
 // Plays a movie's frames from a store onto a picture of the animation's size: the movie keeps the
 // time, reading the store's stand-in, and each frame it comes to is made from the frame before by
-// changing only what changed. `changed` hears the rectangles of the picture that changed.
+// changing only what changed. The picture is shown at the size asked for, scaled smoothly once
+// and then again only where frames change, so that painting it copies it as it is. `changed`
+// hears the parts of the picture as shown that changed, or an empty region when all of it is to
+// be painted.
 class StoredAnimation : public QObject
 {
 public:
     // Lets `movie` (stopped) read the stand-in of its file's store from now on, until this ends.
-    StoredAnimation(QMovie* movie, std::function<void(const QList<QRect>&)> changed,
-                    QObject* parent);
+    StoredAnimation(QMovie* movie, std::function<void(const QRegion&)> changed, QObject* parent);
     ~StoredAnimation() override;
 
-    // The frame shown, or a null picture before the first one is stored.
-    const QImage& canvas() const { return picture; }
+    // The frame shown, scaled smoothly to `size`; a null picture before the first one is stored.
+    const QImage& shown_at(QSize size);
     const AnimationStore& store() const { return *frames; }
 
 private:
@@ -153,8 +158,10 @@ private:
     QPointer<QMovie> movie;
     AnimationSource* source;
     std::shared_ptr<AnimationStore> frames;
-    std::function<void(const QList<QRect>&)> changed;
-    QImage picture;
+    std::function<void(const QRegion&)> changed;
+    QImage picture; // the frame shown, at the animation's own size
+    QImage scaled;  // the picture as shown, once painted
+    SmoothScaler scaler;
     int shown = -1;
 };
 

@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QList>
 #include <QMovie>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
@@ -20,7 +21,6 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -142,8 +142,14 @@ bool PicObject::keeps_frames(int frames, QSize size)
 
 bool PicObject::plays_from_store(int frames, QSize own, QSize shown)
 {
-    const bool shrunk = own.width() > shown.width() && own.height() > shown.height();
-    return own.isValid() && !shrunk && !keeps_frames(frames, shown);
+    if (!own.isValid())
+        return false;
+    if (!keeps_frames(frames, shown)) {
+        const bool shrunk = own.width() > shown.width() && own.height() > shown.height();
+        return !shrunk;
+    }
+    constexpr qint64 kept_at_most = 8 * 1024 * 1024;
+    return qint64(frames) * shown.width() * shown.height() * 4 > kept_at_most;
 }
 
 PicObject::PicObject(QWidget* parent)
@@ -367,41 +373,35 @@ void PicObject::play_from_store(bool from_store)
         return;
     }
     stored = new StoredAnimation(
-        movie, [this](const QList<QRect>& changed) { repaint_changed(changed); }, this);
+        movie, [this](const QRegion& changed) { repaint_changed(changed); }, this);
     // The label would repaint all of itself on every frame of the stand-in; the sprite repaints
     // what changed.
     disconnect(movie, &QMovie::updated, this, nullptr);
 }
 
-// The rectangles of the store's picture that changed, as parts of the sprite: each grown by what
-// a smooth enlargement spreads a pixel over.
-void PicObject::repaint_changed(const QList<QRect>& changed)
+// The parts of the animation as shown that changed, in the sprite; all of it for an empty region.
+void PicObject::repaint_changed(const QRegion& changed)
 {
     const QRect area = contentsRect();
-    const QSize own = stored->canvas().size();
-    if (own.isEmpty() || area.isEmpty())
-        return;
-    const double sx = double(area.width()) / own.width();
-    const double sy = double(area.height()) / own.height();
-    const int grow_x = int(std::ceil(sx)) + 1;
-    const int grow_y = int(std::ceil(sy)) + 1;
-    QRegion region;
-    for (const QRect& r : changed) {
-        region +=
-            QRect(QPoint(area.x() + int(r.x() * sx) - grow_x, area.y() + int(r.y() * sy) - grow_y),
-                  QPoint(area.x() + int(std::ceil((r.right() + 1) * sx)) + grow_x,
-                         area.y() + int(std::ceil((r.bottom() + 1) * sy)) + grow_y));
-    }
-    update(region & area);
+    if (changed.isEmpty())
+        update(area);
+    else
+        update(changed.translated(area.topLeft()) & area);
 }
 
 void PicObject::paintEvent(QPaintEvent* event)
 {
     settle_picture();
     if (stored) {
+        const QRect area = contentsRect();
+        const QImage& frame = stored->shown_at(area.size());
+        if (frame.isNull())
+            return;
+        // Rectangle by rectangle, each a copy of its own rows: clipped to the whole region, one
+        // copy would run over its bounding rectangle, shared out over helper threads.
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(contentsRect(), stored->canvas());
+        for (const QRect& part : event->region() & area)
+            painter.drawImage(part.topLeft(), frame, part.translated(-area.topLeft()));
         return;
     }
     // The label's own painting would stretch a frame of another size without smoothing.

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -50,16 +51,18 @@ public:
 
     // Whether an animation of `frames` frames shown at `size` keeps its frames after its first
     // pass: each later pass then shows the kept frames instead of decoding and scaling every frame
-    // again. It does when all of them at that size take no more than 26 MiB, which takes in the
-    // dancing figures of the celebrations (a cat of 47 frames, a mouse of 24, at a sixth to an
-    // eighth of a 1920 x 1080 screen); larger ones (the full-screen confetti, the fireworks, the
-    // end screen) would cost far more memory than the decoding costs time, so they decode on.
+    // again. It does when all of them at that size take no more than 26 MiB; larger ones (the
+    // full-screen confetti, the fireworks, the end screen) would cost far more memory than the
+    // decoding costs time. Those of more than 8 MiB play from the sprite's store instead (see
+    // plays_from_store).
     static bool keeps_frames(int frames, QSize size);
 
     // Whether an animation of `frames` frames of the size `own` shown at `shown` plays from the
     // sprite's compact store of its frames (see AnimationStore): when it is too large to keep its
     // frames as pictures, unless it is shown smaller than its file both ways (its player then
-    // decodes each frame at the shown size, which costs less than at its file's).
+    // decodes each frame at the shown size, which costs less than at its file's); and when its
+    // frames would be kept but take more than 8 MiB (the dancing cat of level 6 and the mouse of
+    // level 7's win), which the store holds in a fraction of that.
     static bool plays_from_store(int frames, QSize own, QSize shown);
 
     explicit PicObject(QWidget* parent);
@@ -122,7 +125,7 @@ private:
     static void read_awaited_pictures();
 
     void play_from_store(bool from_store);
-    void repaint_changed(const QList<QRect>& changed);
+    void repaint_changed(const QRegion& changed);
 
     QString path_to_image; // the picture or animation given
     QString decoded_path;  // the path that `decoded` was read from

@@ -460,7 +460,7 @@ void TestPicObject::gif_test_is_lower_case()
 // Every animation, as the sprite paints it, looks like the file's frame scaled smoothly to the
 // sprite, as the reader scales it: for the animations that keep their frames, those the player
 // decodes at their size, and for the large ones that play from the sprite's store, their stored
-// frames enlarged as they are painted. Each at the size it covers on a 1920 x 1080 screen (half
+// frames scaled to the sprite. Each at the size it covers on a 1920 x 1080 screen (half
 // of what the catalogue gives for 3840 x 2160), at its first, a middle and its last frame, and a
 // few at other sizes.
 void TestPicObject::animation_frames_look_smoothly_scaled_data()
@@ -484,8 +484,7 @@ void TestPicObject::animation_frames_look_smoothly_scaled_data()
         const QSize shown = cover / 2;
         QImageReader file(path);
         const QSize own = file.size();
-        const bool shrunk = own.width() > shown.width() && own.height() > shown.height();
-        const bool store = !shrunk && !PicObject::keeps_frames(file.imageCount(), shown);
+        const bool store = PicObject::plays_from_store(file.imageCount(), own, shown);
         QTest::addRow("%s at %dx%d", qPrintable(entry.path), shown.width(), shown.height())
             << path << shown << store;
         ++animations;
