@@ -27,11 +27,13 @@ else()
     set(PT_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 endif()
 
-# The target that brings a borrowed build's `target` up to date, its files `outputs`; after the
-# targets named in `after`, so that only one build runs in the other folder at a time.
+# The target that brings a borrowed build's `target` up to date (BorrowAssets.cmake), its files
+# `outputs`; after the targets named in `after`, so that only one build runs in the other folder
+# at a time.
 function(pt_borrow_assets name target outputs after)
     add_custom_target(${name}
-        COMMAND ${CMAKE_COMMAND} --build ${PT_ASSETS_FROM} --target ${target}
+        COMMAND ${CMAKE_COMMAND} -DFROM=${PT_ASSETS_FROM} -DTARGET=${target}
+                -P ${CMAKE_SOURCE_DIR}/cmake/BorrowAssets.cmake
         BYPRODUCTS ${outputs}
         COMMENT "Bringing ${target} of ${PT_ASSETS_FROM} up to date"
         VERBATIM)

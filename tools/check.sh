@@ -6,9 +6,10 @@
 # on a clean Debian 12 root (tools/check-clean-root.sh: about three minutes, and a few hundred MB
 # from Debian's archive).
 #
-# The steps overlap where they can: the normal build's tests run while the sanitizer build
-# compiles, and the package is checked while the sanitizer build's tests run. A step that runs
-# beside another writes into build/check-logs/, and its log is shown when it ends.
+# Once the pictures and sounds are drawn, the two builds run side by side: the normal build, then
+# its tests beside the package check, and the sanitizer build, then its tests. The sanitizer
+# build's steps are shown as they run; the others write into build/check-logs/, and each log is
+# shown when its step ends. Every step says how long it took.
 set -eu
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -17,71 +18,80 @@ tools/install-deps.sh
 # as the machine has processors.
 jobs=$(nproc 2>/dev/null || echo 4)
 logs=build/check-logs
-failed=""
 began=$(date +%s)
 
-# step NAME COMMAND...: runs a step in the foreground and notes whether it failed.
+# step NAME COMMAND...: runs a step and says whether it passed and how long it took.
 step() {
-    name=$1
+    step_name=$1
     shift
-    printf '\n== %s\n' "$name"
-    from=$(date +%s)
+    printf '\n== %s\n' "$step_name"
+    step_from=$(date +%s)
     if "$@"; then
-        printf '== %s: passed in %s s\n' "$name" "$(($(date +%s) - from))"
+        printf '== %s: passed in %s s\n' "$step_name" "$(($(date +%s) - step_from))"
     else
-        printf '== %s: FAILED after %s s\n' "$name" "$(($(date +%s) - from))"
-        failed="$failed $name"
+        printf '== %s: FAILED after %s s\n' "$step_name" "$(($(date +%s) - step_from))"
         return 1
     fi
 }
 
-# beside NAME COMMAND...: starts a step in the background, its output going to its log; `joined`
-# waits for it.
-beside() {
-    name=$1
-    shift
-    printf '\n== %s: started beside the next step (%s)\n' "$name" "$logs/$name.log"
-    "$@" >"$logs/$name.log" 2>&1 &
-    beside_pid=$!
-    beside_name=$name
-    beside_from=$(date +%s)
+# logged NAME COMMAND...: the step with its output in its log.
+logged() {
+    step "$@" >"$logs/$1.log" 2>&1
 }
 
-# joined: waits for the step started by `beside`, shows its log and notes whether it failed.
-joined() {
-    if wait "$beside_pid"; then result=passed; else result=FAILED; fi
-    beside_pid=""
-    printf '\n== %s (its log)\n' "$beside_name"
-    cat "$logs/$beside_name.log"
-    printf '== %s: %s in %s s\n' "$beside_name" "$result" "$(($(date +%s) - beside_from))"
-    [ "$result" = passed ] || failed="$failed $beside_name"
+# The normal build, then its tests beside its package check.
+default_build_and_tests() {
+    logged "build default" cmake --build --preset default || return 1
+    logged "package" tools/check-package.sh &
+    package_check=$!
+    default_status=0
+    logged "test default" ctest --preset default -j "$jobs" || default_status=1
+    wait "$package_check" || default_status=1
+    return $default_status
 }
 
-# Stops at a failed build: nothing after it could pass.
-stop() {
-    [ -z "${beside_pid:-}" ] || joined
-    printf '\ncheck: FAILED:%s\n' "$failed"
+# Shows the logs of the steps that ran in the background, in the order they started.
+show_logs() {
+    for log in "build default" "test default" "package"; do
+        if [ -f "$logs/$log.log" ]; then
+            printf '\n======== %s\n' "$logs/$log.log"
+            cat "$logs/$log.log"
+        fi
+    done
+}
+
+# finish passed|FAILED: says so with the time the whole command took, and ends with its status.
+finish() {
+    printf '\ncheck: %s in %s s\n' "$1" "$(($(date +%s) - began))"
+    [ "$1" = passed ] && exit 0
     exit 1
 }
 
-step "configure default" cmake --preset default || stop
+step "configure default" cmake --preset default || finish FAILED
 # After the default build is configured: the sanitizer build compiles in its pictures and sounds.
-step "configure sanitize" cmake --preset sanitize || stop
+step "configure sanitize" cmake --preset sanitize || finish FAILED
+rm -rf "$logs"
 mkdir -p "$logs"
+step "draw the assets" cmake --build --preset default --target pt_assets pt_app_icon ||
+    finish FAILED
 
-step "build default" cmake --build --preset default || stop
-
-beside "test default" ctest --preset default -j "$jobs"
-step "build sanitize" cmake --build --preset sanitize || stop
-joined
-
-beside "package" tools/check-package.sh
-step "test sanitize" ctest --preset sanitize -j "$jobs" || true
-joined
-
-if [ -z "$failed" ] && [ "${PT_CHECK_CLEAN_ROOT:-}" = 1 ]; then
-    step "clean root" tools/check-clean-root.sh || true
+default_build_and_tests &
+default_pid=$!
+printf '\n== build default, then test default beside package: started beside the sanitizer build\n'
+status=0
+# The default build is under way: the sanitizer build must not start it again (BorrowAssets.cmake).
+if step "build sanitize" env PT_ASSETS_FRESH=1 cmake --build --preset sanitize; then
+    step "test sanitize" ctest --preset sanitize -j "$jobs" || status=1
+else
+    status=1
 fi
-printf '\ncheck: %s in %s s\n' "$([ -z "$failed" ] && echo "all passed" || echo "FAILED:$failed")" \
-    "$(($(date +%s) - began))"
-[ -z "$failed" ]
+wait "$default_pid" || status=1
+show_logs
+
+if [ "$status" -eq 0 ] && [ "${PT_CHECK_CLEAN_ROOT:-}" = 1 ]; then
+    step "clean root" tools/check-clean-root.sh || status=1
+fi
+printf '\n'
+grep -h '^== .*: \(passed\|FAILED\)' "$logs"/*.log || true
+[ "$status" -eq 0 ] && finish passed
+finish FAILED
