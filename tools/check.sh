@@ -60,6 +60,18 @@ show_logs() {
     done
 }
 
+# The default build's pictures and sounds, and beside them the game's library and the test kit of
+# both builds, which need none of them.
+draw_assets() {
+    cmake --build --preset sanitize --target pt_game pt_testkit >"$logs/libraries sanitize.log" 2>&1 &
+    libraries=$!
+    drawn=0
+    cmake --build --preset default --target pt_assets pt_app_icon pt_game pt_testkit || drawn=1
+    wait "$libraries" || drawn=1
+    cat "$logs/libraries sanitize.log"
+    return $drawn
+}
+
 # finish passed|FAILED: says so with the time the whole command took, and ends with its status.
 finish() {
     printf '\ncheck: %s in %s s\n' "$1" "$(($(date +%s) - began))"
@@ -72,8 +84,7 @@ step "configure default" cmake --preset default || finish FAILED
 step "configure sanitize" cmake --preset sanitize || finish FAILED
 rm -rf "$logs"
 mkdir -p "$logs"
-step "draw the assets" cmake --build --preset default --target pt_assets pt_app_icon ||
-    finish FAILED
+step "draw the assets" draw_assets || finish FAILED
 
 default_build_and_tests &
 default_pid=$!
