@@ -17,6 +17,9 @@ tools/install-deps.sh
 # The suites mostly wait (for timers, X servers, sound servers), so each build runs as many at once
 # as the machine has processors.
 jobs=$(nproc 2>/dev/null || echo 4)
+# The builds run beside tests whose game must answer in time: they take the processors the tests
+# leave.
+build() { nice -n 10 cmake --build "$@"; }
 logs=build/check-logs
 began=$(date +%s)
 
@@ -41,7 +44,7 @@ logged() {
 
 # The normal build, then its tests beside its package check.
 default_build_and_tests() {
-    logged "build default" cmake --build --preset default || return 1
+    logged "build default" build --preset default || return 1
     logged "package" tools/check-package.sh &
     package_check=$!
     default_status=0
@@ -63,10 +66,10 @@ show_logs() {
 # The default build's pictures and sounds, and beside them the game's library and the test kit of
 # both builds, which need none of them.
 draw_assets() {
-    cmake --build --preset sanitize --target pt_game pt_testkit >"$logs/libraries sanitize.log" 2>&1 &
+    build --preset sanitize --target pt_game pt_testkit >"$logs/libraries sanitize.log" 2>&1 &
     libraries=$!
     drawn=0
-    cmake --build --preset default --target pt_assets pt_app_icon pt_game pt_testkit || drawn=1
+    build --preset default --target pt_assets pt_app_icon pt_game pt_testkit || drawn=1
     wait "$libraries" || drawn=1
     cat "$logs/libraries sanitize.log"
     return $drawn
@@ -91,7 +94,9 @@ default_pid=$!
 printf '\n== build default, then test default beside package: started beside the sanitizer build\n'
 status=0
 # The default build is under way: the sanitizer build must not start it again (BorrowAssets.cmake).
-if step "build sanitize" env PT_ASSETS_FRESH=1 cmake --build --preset sanitize; then
+PT_ASSETS_FRESH=1
+export PT_ASSETS_FRESH
+if step "build sanitize" build --preset sanitize; then
     step "test sanitize" ctest --preset sanitize -j "$jobs" || status=1
 else
     status=1
