@@ -123,6 +123,7 @@ void TestWatchdog::judges_the_game_not_the_machine()
     if (hold == QLatin1String("share"))
         QSKIP("this system does not say how long a thread waited for a processor");
 #endif
+    const qint64 waited_before = Watchdog::processor_wait_ms();
     qint64 held_ms = -1;
     QTimer::singleShot(0, this, [&] {
         const qint64 from = wall_ms();
@@ -138,6 +139,8 @@ void TestWatchdog::judges_the_game_not_the_machine()
         QVERIFY2(watchdog.fault().contains(QLatin1String("its stack")),
                  qPrintable(watchdog.holds()));
     } else {
+        if (Watchdog::processor_wait_ms() == waited_before)
+            QSKIP("this system's kernel does not count a thread's waits for a processor");
         // Else it would prove nothing: a watchdog of wall time would have seen a fault.
         QVERIFY2(held_ms >= fault_after_ms, qPrintable(QString::number(held_ms)));
         QVERIFY2(watchdog.fault().isEmpty(), qPrintable(watchdog.fault()));

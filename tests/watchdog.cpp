@@ -294,6 +294,11 @@ Watchdog::Watchdog(int fault_after_ms)
 
 Watchdog::~Watchdog() = default;
 
+qint64 Watchdog::processor_wait_ms()
+{
+    return RunQueueWait().ms();
+}
+
 QString Watchdog::holds() const
 {
     std::lock_guard<std::mutex> lock(state->mutex);

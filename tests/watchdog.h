@@ -44,6 +44,10 @@ public:
     // Empty, or the first fault: its length, its screen and the GUI thread's stack.
     QString fault() const;
 
+    // How long the calling thread has waited, all told, for a processor while it could have run;
+    // 0 where the system does not say (elsewhere than on Linux).
+    static qint64 processor_wait_ms();
+
     // Each hold is written to standard error as it is noticed, with the stack of a fault; for a
     // watchdog in a process that has no test to ask it (see watchdog_preload.cpp).
     void tell_as_noticed(bool tell);
