@@ -1,8 +1,46 @@
 # Turns resource/catalogue.tsv into build rules: one generator run per asset, written into the build
-# tree, then the nine bundles compiled from copies of resource/*.qrc that sit beside the assets.
+# tree, then the nine bundles compiled from copies of resource/*.qrc that name where each asset lies.
 
 set(PT_ART_DIR ${CMAKE_SOURCE_DIR}/art CACHE PATH "The drawings and scores the assets are made from")
-set(PT_ASSET_DIR ${CMAKE_BINARY_DIR}/resource)
+
+# A build may compile in what another build of this tree drew, instead of drawing it again: the
+# sanitizer build takes the default build's pictures, sounds and icons, which that build's
+# optimised generator draws once for both. The other build brings them up to date first.
+set(PT_ASSETS_FROM "" CACHE PATH
+    "Another build folder of this tree whose drawn assets this build compiles in (empty: draw them here)")
+set(PT_BORROW_ASSETS OFF)
+if(PT_ASSETS_FROM)
+    if(EXISTS ${PT_ASSETS_FROM}/CMakeCache.txt)
+        set(PT_BORROW_ASSETS ON)
+        message(STATUS "Assets: compiled in from ${PT_ASSETS_FROM}")
+    else()
+        message(STATUS "Assets: ${PT_ASSETS_FROM} is not configured yet, so this build draws its own")
+    endif()
+endif()
+if(PT_BORROW_ASSETS)
+    set(PT_ASSET_DIR ${PT_ASSETS_FROM}/resource)
+    set(PT_ICON_DIR ${PT_ASSETS_FROM}/icons)
+    # Nothing here runs the generator.
+    set_target_properties(assetgen PROPERTIES EXCLUDE_FROM_ALL ON)
+else()
+    set(PT_ASSET_DIR ${CMAKE_BINARY_DIR}/resource)
+    set(PT_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+endif()
+
+# The target that brings a borrowed build's `target` up to date (BorrowAssets.cmake), its files
+# `outputs`; after the targets named in `after`, so that only one build runs in the other folder
+# at a time.
+function(pt_borrow_assets name target outputs after)
+    add_custom_target(${name}
+        COMMAND ${CMAKE_COMMAND} -DFROM=${PT_ASSETS_FROM} -DTARGET=${target}
+                -P ${CMAKE_SOURCE_DIR}/cmake/BorrowAssets.cmake
+        BYPRODUCTS ${outputs}
+        COMMENT "Bringing ${target} of ${PT_ASSETS_FROM} up to date"
+        VERBATIM)
+    if(after)
+        add_dependencies(${name} ${after})
+    endif()
+endfunction()
 set(PT_CATALOGUE ${CMAKE_SOURCE_DIR}/resource/catalogue.tsv)
 set(PT_BUNDLES res res1 res2 res3 res4 res5 res6 res7 res_sound)
 
@@ -81,8 +119,12 @@ function(pt_add_asset_bundles out_objects)
         get_filename_component(folder ${path} DIRECTORY)
         list(APPEND files_${folder} ${path})
 
-        pt_asset_inputs(${path} ${recipe} "${fields}" inputs)
         set(output ${PT_ASSET_DIR}/${path})
+        list(APPEND all_outputs ${output})
+        if(PT_BORROW_ASSETS)
+            continue()
+        endif()
+        pt_asset_inputs(${path} ${recipe} "${fields}" inputs)
         # The generator lists every source file it read; a file drawn from nothing needs no list.
         set(depfile_args "")
         set(depfile_option "")
@@ -103,7 +145,6 @@ function(pt_add_asset_bundles out_objects)
             ${depfile_option}
             COMMENT "Drawing ${path}"
             VERBATIM)
-        list(APPEND all_outputs ${output})
     endforeach()
 
     set(objects "")
@@ -113,12 +154,19 @@ function(pt_add_asset_bundles out_objects)
         string(REGEX MATCH "<file[^>]*>([a-z_0-9]+)/" _ "${text}")
         set(folder ${CMAKE_MATCH_1})
         pt_check_bundle(${qrc} ${folder} "${files_${folder}}")
-        configure_file(${qrc} ${PT_ASSET_DIR}/${bundle}.qrc COPYONLY)
-        qt_add_big_resources(bundle_objects ${PT_ASSET_DIR}/${bundle}.qrc
+        # The copy names each asset by where it lies, under the name it has in the bundle.
+        string(REGEX REPLACE "<file>([^<]+)</file>" "<file alias=\"\\1\">${PT_ASSET_DIR}/\\1</file>"
+               text "${text}")
+        file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/bundles/${bundle}.qrc CONTENT "${text}" @ONLY)
+        qt_add_big_resources(bundle_objects ${CMAKE_BINARY_DIR}/bundles/${bundle}.qrc
                              OPTIONS --compress-algo zlib --format-version 3)
         list(APPEND objects ${bundle_objects})
     endforeach()
-    add_custom_target(pt_assets DEPENDS ${all_outputs})
+    if(PT_BORROW_ASSETS)
+        pt_borrow_assets(pt_assets pt_assets "${all_outputs}" "")
+    else()
+        add_custom_target(pt_assets DEPENDS ${all_outputs})
+    endif()
     add_custom_target(pt_resources ALL DEPENDS ${objects})
 
     set(${out_objects} ${objects} PARENT_SCOPE)
@@ -131,7 +179,7 @@ endfunction()
 # PT_APP_ICON_RESOURCE to the source that compiles the theme's pictures into the game.
 set(PT_ICON_SIZES 16 24 32 48 64 128 256)
 function(pt_add_app_icons app_id)
-    set(dir ${CMAKE_BINARY_DIR}/icons)
+    set(dir ${PT_ICON_DIR})
     set(icons windows/pull-together.ico=124)
     set(theme_files "")
     foreach(size IN LISTS PT_ICON_SIZES)
@@ -146,6 +194,10 @@ function(pt_add_app_icons app_id)
         string(REPLACE "=" ";" icon ${icon})
         list(GET icon 0 path)
         list(GET icon 1 size)
+        list(APPEND outputs ${dir}/${path})
+        if(PT_BORROW_ASSETS)
+            continue()
+        endif()
         set(depfile ${CMAKE_BINARY_DIR}/asset-deps/icons/${path}.d)
         # A size small enough to lose the big drawing's detail has a drawing of its own.
         set(drawings ${PT_ART_DIR}/icon.svg)
@@ -160,21 +212,28 @@ function(pt_add_app_icons app_id)
             DEPFILE ${depfile}
             COMMENT "Drawing the application icon ${path}"
             VERBATIM)
-        list(APPEND outputs ${dir}/${path})
     endforeach()
-    add_custom_target(pt_app_icon ALL DEPENDS ${outputs})
+    if(PT_BORROW_ASSETS)
+        pt_borrow_assets(pt_app_icon pt_app_icon "${outputs}" pt_assets)
+    else()
+        add_custom_target(pt_app_icon ALL DEPENDS ${outputs})
+    endif()
 
     # The theme's pictures compiled into the game as :/icon/<size>.png, for the icon of its windows
     # where the desktop's theme has none.
     set(qrc "<RCC>\n  <qresource prefix=\"/icon\">\n")
     foreach(size IN LISTS PT_ICON_SIZES)
         string(APPEND qrc "    <file alias=\"${size}.png\">"
-                          "hicolor/${size}x${size}/apps/${app_id}.png</file>\n")
+                          "${dir}/hicolor/${size}x${size}/apps/${app_id}.png</file>\n")
     endforeach()
     string(APPEND qrc "  </qresource>\n</RCC>\n")
-    file(CONFIGURE OUTPUT ${dir}/icon.qrc CONTENT "${qrc}" @ONLY)
-    qt_add_resources(resource ${dir}/icon.qrc)
-    set(PT_APP_ICON_RESOURCE ${resource} PARENT_SCOPE)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/bundles/icon.qrc CONTENT "${qrc}" @ONLY)
+    qt_add_resources(resource ${CMAKE_BINARY_DIR}/bundles/icon.qrc)
+    # Compiled once, not once for every executable that links it.
+    add_library(pt_app_icon_resource OBJECT ${resource})
+    target_link_libraries(pt_app_icon_resource PRIVATE Qt6::Core)
+    set_target_properties(pt_app_icon_resource PROPERTIES AUTOMOC OFF)
+    set(PT_APP_ICON_RESOURCE $<TARGET_OBJECTS:pt_app_icon_resource> PARENT_SCOPE)
 
     set(PT_APP_ICON ${dir}/windows/pull-together.ico PARENT_SCOPE)
     set(PT_ICON_THEME_DIR ${dir}/hicolor PARENT_SCOPE)

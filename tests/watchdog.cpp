@@ -16,15 +16,20 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #if defined(Q_OS_LINUX)
 #include <cxxabi.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <cstdlib>
 #define PT_WATCHDOG_STACKS 1
+#define PT_WATCHDOG_RUN_QUEUE 1
 #endif
 
 namespace {
@@ -37,6 +42,47 @@ qint64 now_ms()
                Clock::now().time_since_epoch())
         .count();
 }
+
+// How long a thread has waited, all told, for a processor while it could have run: on a busy
+// machine the GUI thread waits its turn, and that wait is the machine's, not a hold of the game.
+// Linux says so in the second figure (nanoseconds) of the thread's schedstat; elsewhere, and where
+// that cannot be read, it reads 0 and holds count in wall time.
+class RunQueueWait
+{
+public:
+    // For the thread that makes it.
+    RunQueueWait()
+    {
+#ifdef PT_WATCHDOG_RUN_QUEUE
+        path = "/proc/self/task/" + std::to_string(static_cast<long>(syscall(SYS_gettid)))
+               + "/schedstat";
+#endif
+    }
+
+    // From any thread.
+    qint64 ms() const
+    {
+#ifdef PT_WATCHDOG_RUN_QUEUE
+        const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            return 0;
+        char text[96] = {};
+        const ssize_t length = ::read(file, text, sizeof text - 1);
+        ::close(file);
+        unsigned long long on_cpu = 0, waiting = 0;
+        if (length <= 0 || std::sscanf(text, "%llu %llu", &on_cpu, &waiting) != 2)
+            return 0;
+        return static_cast<qint64>(waiting / 1000000);
+#else
+        return 0;
+#endif
+    }
+
+private:
+#ifdef PT_WATCHDOG_RUN_QUEUE
+    std::string path;
+#endif
+};
 
 #ifdef PT_WATCHDOG_STACKS
 // The GUI thread's stack, taken by the GUI thread itself in a signal handler that the watchdog's
@@ -141,9 +187,9 @@ struct Watchdog::State : QObject
     bool eventFilter(QObject* object, QEvent* event) override
     {
         const qint64 now = now_ms();
-        const qint64 gap = now - last_beat.exchange(now);
-        if (gap >= notice_ms)
-            noticed(gap);
+        const qint64 beat = last_beat.exchange(now);
+        if (now - beat >= notice_ms)
+            noticed(beat, now - beat);
         if (event->type() == QEvent::Show && object->isWidgetType()
             && static_cast<QWidget*>(object)->isWindow())
             screen.store(object->metaObject()->className());
@@ -152,19 +198,36 @@ struct Watchdog::State : QObject
         return false;
     }
 
-    // On the GUI thread, at the first sign of life after a hold.
-    void noticed(qint64 gap)
+    // The part of the stretch since `beat` that the GUI thread spent waiting for a processor, as
+    // far as the watchdog's thread has seen the beat. Under the mutex.
+    qint64 waited_since(qint64 beat) const
+    {
+        return beat == watched_beat ? qMax<qint64>(0, run_queue.ms() - waited_at_watched_beat) : 0;
+    }
+
+    // On the GUI thread, at the first sign of life after `gap` ms without one since `beat`: a hold,
+    // if the GUI thread was held that long but for its waits for a processor.
+    void noticed(qint64 beat, qint64 gap)
     {
         const QString where = QString::fromLatin1(screen.load());
         std::lock_guard<std::mutex> lock(mutex);
-        seen.append({gap, where});
+        const qint64 waited = waited_since(beat);
+        const qint64 held = gap - waited;
+        if (held < notice_ms) {
+            pending_stack.clear();
+            return;
+        }
+        seen.append({held, where});
         if (tell)
-            std::fprintf(stderr, "watchdog: the GUI thread was held %lld ms on %s\n",
-                         static_cast<long long>(gap), qPrintable(where));
-        if (gap >= fault_after_ms && first_fault.isEmpty())
+            std::fprintf(stderr,
+                         "watchdog: the GUI thread was held %lld ms on %s (and waited %lld ms "
+                         "more for a processor)\n",
+                         static_cast<long long>(held), qPrintable(where),
+                         static_cast<long long>(waited));
+        if (held >= fault_after_ms && first_fault.isEmpty())
             first_fault = QStringLiteral("the GUI thread was held %1 ms on %2; its stack, taken "
                                          "while held:\n%3")
-                              .arg(gap)
+                              .arg(held)
                               .arg(where, pending_stack.isEmpty()
                                               ? QStringLiteral("(not taken)\n")
                                               : pending_stack);
@@ -179,8 +242,13 @@ struct Watchdog::State : QObject
         while (!stopping) {
             woken.wait_for(lock, std::chrono::milliseconds(5));
             const qint64 beat = last_beat.load();
+            if (beat != watched_beat) { // the GUI thread's wait so far, within 5 ms of its beat
+                watched_beat = beat;
+                waited_at_watched_beat = run_queue.ms();
+            }
             if (stopping || now_ms() - beat < fault_after_ms || beat == stack_taken_for
-                || !first_fault.isEmpty())
+                || !first_fault.isEmpty()
+                || now_ms() - beat - waited_since(beat) < fault_after_ms)
                 continue;
             stack_taken_for = beat;
             lock.unlock();
@@ -206,8 +274,11 @@ struct Watchdog::State : QObject
     pthread_t gui;
 #endif
     std::thread watcher;
+    const RunQueueWait run_queue; // the GUI thread's
 
     mutable std::mutex mutex; // guards all below
+    qint64 watched_beat = -1; // the last beat the watchdog's thread saw
+    qint64 waited_at_watched_beat = 0; // the GUI thread's wait for a processor when it saw it
     std::condition_variable woken;
     bool stopping = false;
     bool tell = false;
@@ -222,6 +293,11 @@ Watchdog::Watchdog(int fault_after_ms)
 }
 
 Watchdog::~Watchdog() = default;
+
+qint64 Watchdog::processor_wait_ms()
+{
+    return RunQueueWait().ms();
+}
 
 QString Watchdog::holds() const
 {

@@ -9,7 +9,10 @@
 // event the application delivers (and a timer of the watchdog's own, every 10 ms, keeps them
 // coming) is a sign of life; a stretch without one of `notice_ms` or more is a hold, counted
 // against the screen (the class of the window shown last) on which it began. The first hold that
-// reaches `fault_ms` is a fault: the GUI thread's stack is taken while it is still held.
+// reaches `fault_ms` is a fault: the GUI thread's stack is taken while it is still held. On Linux
+// a hold leaves out the time the GUI thread waited for a processor while it could have run, which
+// is the busy machine's and not the game's; a wait of the game's own (a sleep, a lock, a media
+// back end's fixed wait) counts whole.
 //
 // Made on the GUI thread, after the application object; the GUI thread must not be stopped while
 // it lives but by the holds it is to find.
@@ -40,6 +43,10 @@ public:
     QString longest_per_screen() const;
     // Empty, or the first fault: its length, its screen and the GUI thread's stack.
     QString fault() const;
+
+    // How long the calling thread has waited, all told, for a processor while it could have run;
+    // 0 where the system does not say (elsewhere than on Linux).
+    static qint64 processor_wait_ms();
 
     // Each hold is written to standard error as it is noticed, with the stack of a fault; for a
     // watchdog in a process that has no test to ask it (see watchdog_preload.cpp).
