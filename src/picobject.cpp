@@ -131,13 +131,18 @@ QList<QPointer<PicObject>>& awaiting()
     return sprites;
 }
 
+// What `frames` frames at `size` take kept as pictures, at 4 bytes a pixel.
+qint64 frames_bytes(int frames, QSize size)
+{
+    return qint64(frames) * size.width() * size.height() * 4;
+}
+
 } // namespace
 
 bool PicObject::keeps_frames(int frames, QSize size)
 {
     constexpr qint64 budget = 26 * 1024 * 1024;
-    const qint64 frame_bytes = qint64(size.width()) * size.height() * 4;
-    return frames > 0 && frames * frame_bytes <= budget;
+    return frames > 0 && frames_bytes(frames, size) <= budget;
 }
 
 bool PicObject::plays_from_store(int frames, QSize own, QSize shown)
@@ -149,7 +154,7 @@ bool PicObject::plays_from_store(int frames, QSize own, QSize shown)
         return !shrunk;
     }
     constexpr qint64 kept_at_most = 8 * 1024 * 1024;
-    return qint64(frames) * shown.width() * shown.height() * 4 > kept_at_most;
+    return frames_bytes(frames, shown) > kept_at_most;
 }
 
 PicObject::PicObject(QWidget* parent)
