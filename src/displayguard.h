@@ -6,7 +6,8 @@
 // made, and the fatal message aborts the process with a core dump. For as long as a DisplayGuard
 // lives, around the making of the application object, Qt's messages are held back: a fatal one
 // ends the game with one line on stderr and commandline::exitNoDisplay, and the others are passed
-// on as usual once the application object is made.
+// on as usual once the application object is made. Where QT_DEBUG_PLUGINS is set, those held are
+// said before that line.
 class DisplayGuard
 {
 public:

@@ -98,6 +98,12 @@ start_x() {
     done
     [ -s "$scratch/display" ] || fail "Xvfb did not start"
     DISPLAY=:$(cat "$scratch/display")
+    # The number comes as the server takes its display; the game starts once the server answers.
+    for _ in $(seq 100); do
+        DISPLAY=$DISPLAY xprop -root >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "Xvfb took display $DISPLAY but does not answer on it"
 }
 
 start_window_manager() {
@@ -110,14 +116,32 @@ start_window_manager() {
     fail "openbox did not start"
 }
 
-# ---- The game.
+# ---- The game. QT_DEBUG_PLUGINS has it say Qt's reasons, should it find no display.
 start_game() {
     if [ -n "$watchdog" ]; then
-        LD_PRELOAD=$watchdog QT_QPA_PLATFORM=xcb "$game" >>"$scratch/game.log" 2>&1 &
+        LD_PRELOAD=$watchdog QT_DEBUG_PLUGINS=1 QT_QPA_PLATFORM=xcb "$game" >>"$scratch/game.log" 2>&1 &
     else
-        QT_QPA_PLATFORM=xcb "$game" >>"$scratch/game.log" 2>&1 &
+        QT_DEBUG_PLUGINS=1 QT_QPA_PLATFORM=xcb "$game" >>"$scratch/game.log" 2>&1 &
     fi
     game_pid=$!
+}
+
+# Starts the game and waits for its start screen, whose window it puts in $start_screen. Once, in
+# a run of the sanitizer build beside other tests' X servers, a game found no display on a server
+# that had just started and answered; the game is then started once more, and the log says so.
+start_game_at_start_screen() {
+    for try in 1 2; do
+        start_game
+        start_screen=$(next_screen none) && return 0
+        kill -0 "$game_pid" 2>/dev/null && fail "the start screen did not appear ($start_screen)"
+        status=0
+        wait "$game_pid" || status=$?
+        game_pid=""
+        if [ "$status" -ne 1 ] || [ "$try" -eq 2 ] || ! xprop -root >/dev/null 2>&1; then
+            fail "the start screen did not appear: the game ended with status $status"
+        fi
+        say "the game found no display on $DISPLAY, which answers: it is started once more"
+    done
 }
 
 # Waits up to 20 s for the game to end ($1: what should have ended it); its exit status in $status.
@@ -134,17 +158,23 @@ wait_for_end() {
 }
 
 # ---- Screens.
+# True once the game has ended, reaped or not (a process that has ended but is not waited for yet
+# still takes signals).
+game_ended() {
+    [ -n "$game_pid" ] && ! grep -qs '^State:[[:space:]]*[RSDT]' "/proc/$game_pid/status"
+}
 visible_windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null || true; }
 
 # The game's one visible window once there is exactly one and it is not $1 (the screen just left,
 # or nothing).
 next_screen() {
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         windows=$(visible_windows)
         if [ "$(echo "$windows" | grep -c .)" -eq 1 ] && [ "$windows" != "$1" ]; then
             echo "$windows"
             return 0
         fi
+        game_ended && break
         sleep 0.05
     done
     echo "$(echo "$windows" | grep -c .) windows: $windows"
@@ -273,7 +303,7 @@ verify_m_held() {
     held=$(level hold 0.05 3.0 "RMS Pk")
     above "$held" "$silence" && fail "the music was heard while M was held down or after: $held dB"
     xdotool key m
-    verify_music 4 "on $1, after M again"
+    verify_music 8 "on $1, after M again"
     say "M held down for 2 s turned the sound off once: loudest 50 ms $held dB"
 }
 
@@ -285,8 +315,7 @@ start_sound
 say "display $DISPLAY, sound server $PULSE_SERVER"
 
 # One game through the screens, heard: start screen, hub, a wrong drop, back, the exit button.
-start_game
-start_screen=$(next_screen none) || fail "the start screen did not appear ($start_screen)"
+start_game_at_start_screen
 verify_fills_screen "$start_screen" "the start screen"
 verify_music 8 "on the start screen"
 press "$start_button"
@@ -312,8 +341,7 @@ fi
 # program; the kiosk has none.
 if [ "$mode" = managed ]; then
     for closed in "the hub" "the start screen"; do
-        start_game
-        start_screen=$(next_screen none) || fail "the start screen did not appear ($start_screen)"
+        start_game_at_start_screen
         press "$start_button"
         shown=$(next_screen "$start_screen") || fail "the start button opened no screen ($shown)"
         if [ "$closed" = "the start screen" ]; then

@@ -70,6 +70,7 @@ class TestCommandLine : public QObject
 private slots:
     void answers_before_the_game_starts_data();
     void answers_before_the_game_starts();
+    void tells_qts_reasons_when_asked_to();
     void sigterm_ends_the_game_with_status_0();
     void every_window_carries_the_game_icon();
 };
@@ -146,6 +147,24 @@ void TestCommandLine::answers_before_the_game_starts()
                  qPrintable(run.errLines.first()));
         QVERIFY2(run.errLines.first().contains(err), qPrintable(run.errLines.first()));
     }
+}
+
+// Asked to tell how Qt loads its plug-ins, a game that finds no display says Qt's own reasons too,
+// before its line.
+void TestCommandLine::tells_qts_reasons_when_asked_to()
+{
+    QTemporaryDir runtime;
+    const Run run = run_game({}, environment({QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                                              QStringLiteral("DISPLAY=:4095"),
+                                              QStringLiteral("QT_DEBUG_PLUGINS=1"),
+                                              QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()},
+                                             {QStringLiteral("WAYLAND_DISPLAY")}));
+    QCOMPARE(run.status, 1);
+    const QString said = run.errLines.join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(QLatin1String("could not connect to display :4095")), qPrintable(said));
+    QVERIFY2(!run.errLines.isEmpty() &&
+                 run.errLines.last().contains(QLatin1String("no display to show the game on")),
+             qPrintable(said));
 }
 
 // The signals a process catches, from Linux's process status.
