@@ -76,7 +76,7 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 # recording whose level lies above silence.
 verify_music() {
     music=-200
-    for _ in $(seq "$1"); do
+    for try in $(seq "$1"); do
         start_recording music
         sleep 1.6
         stop_recording
@@ -84,7 +84,7 @@ verify_music() {
         above "${music:--200}" "$silence" && break
     done
     above "${music:--200}" "$silence" || fail "no music $2: $music dB"
-    say "music $2: $music dB"
+    say "music $2: $music dB, heard at try $try of $1"
 }
 
 # The watchdog's word on every game so far: each hold it noticed, and none that froze the game.
