@@ -33,12 +33,14 @@ xvfb=""
 wm=""
 game_pid=""
 installed_here=""
+# Another apt-get at work on the machine (a second check, an update) is waited for, not failed on.
+wait_for_lock=-oDPkg::Lock::Timeout=300
 cleanup() {
     [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
     [ -n "$wm" ] && kill "$wm" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     if [ -n "$installed_here" ]; then
-        DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "$package" >/dev/null
+        DEBIAN_FRONTEND=noninteractive apt-get "$wait_for_lock" remove -y -q "$package" >/dev/null
     fi
     rm -rf "$scratch"
 }
@@ -145,7 +147,8 @@ step "Installing the package"
 if [ "$(id -u)" -eq 0 ]; then
     dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
         installed_here=yes
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall --no-install-recommends "$deb"
+    DEBIAN_FRONTEND=noninteractive apt-get "$wait_for_lock" install -y -q --reinstall \
+        --no-install-recommends "$deb"
     game=/usr/games/$package
     dpkg -L "$package" | grep -qx "$game" || fail "the installed package has no $game"
 else

@@ -33,4 +33,6 @@ else
 fi
 echo "Installing:$missing"
 $as_root apt-get update
-DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y --no-install-recommends $missing
+# Another apt-get at work on the machine is waited for, not failed on.
+DEBIAN_FRONTEND=noninteractive $as_root apt-get -oDPkg::Lock::Timeout=300 install -y \
+    --no-install-recommends $missing
