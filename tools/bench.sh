@@ -19,7 +19,8 @@ if [ -n "$missing" ]; then
     if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
     echo "Installing:$missing"
     $as_root apt-get update
-    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y --no-install-recommends $missing
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get -oDPkg::Lock::Timeout=300 install -y \
+        --no-install-recommends $missing
 fi
 
 cmake --preset default
