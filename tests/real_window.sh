@@ -133,7 +133,7 @@ start_game_at_start_screen() {
     for try in 1 2; do
         start_game
         start_screen=$(next_screen none) && return 0
-        kill -0 "$game_pid" 2>/dev/null && fail "the start screen did not appear ($start_screen)"
+        game_ended || fail "the start screen did not appear ($start_screen)"
         status=0
         wait "$game_pid" || status=$?
         game_pid=""
