@@ -33,8 +33,8 @@ void tell_held(const QString& fatal)
     const std::lock_guard<std::mutex> lock(held_lock);
     for (const HeldMessage& message : held) {
         const QByteArray line = message.category.isEmpty() || message.category == "default"
-            ? message.text.toLocal8Bit()
-            : message.category + ": " + message.text.toLocal8Bit();
+                                    ? message.text.toLocal8Bit()
+                                    : message.category + ": " + message.text.toLocal8Bit();
         std::fprintf(stderr, "%s\n", line.constData());
     }
     std::fprintf(stderr, "%s\n", fatal.toLocal8Bit().constData());

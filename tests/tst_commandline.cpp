@@ -154,16 +154,16 @@ void TestCommandLine::answers_before_the_game_starts()
 void TestCommandLine::tells_qts_reasons_when_asked_to()
 {
     QTemporaryDir runtime;
-    const Run run = run_game({}, environment({QStringLiteral("QT_QPA_PLATFORM=xcb"),
-                                              QStringLiteral("DISPLAY=:4095"),
-                                              QStringLiteral("QT_DEBUG_PLUGINS=1"),
-                                              QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()},
-                                             {QStringLiteral("WAYLAND_DISPLAY")}));
+    const Run run = run_game(
+        {}, environment({QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:4095"),
+                         QStringLiteral("QT_DEBUG_PLUGINS=1"),
+                         QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()},
+                        {QStringLiteral("WAYLAND_DISPLAY")}));
     QCOMPARE(run.status, 1);
     const QString said = run.errLines.join(QLatin1Char('\n'));
     QVERIFY2(said.contains(QLatin1String("could not connect to display :4095")), qPrintable(said));
-    QVERIFY2(!run.errLines.isEmpty() &&
-                 run.errLines.last().contains(QLatin1String("no display to show the game on")),
+    QVERIFY2(!run.errLines.isEmpty()
+                 && run.errLines.last().contains(QLatin1String("no display to show the game on")),
              qPrintable(said));
 }
 
